@@ -1,0 +1,66 @@
+# Brevan ETL — build, test and demo entry points.
+#   make deps    install the Debian packages the build and the tests need (apt-get)
+#   make build   Release build into build/ (build/brevan-etl)
+#   make test    deps, sanitizer build with tests into build-test/, every test through CTest
+#   make demo    deps, build, run the main job on the embedded demo database
+#   make fuzz    libFuzzer targets (clang), each run for FUZZ_SECONDS
+#   make bench   benchmarks, run by hand
+
+BUILD       ?= build
+TEST_BUILD  ?= build-test
+FUZZ_BUILD  ?= build-fuzz
+JOBS        ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+BUILD_PACKAGES := g++ cmake ninja-build make pkg-config unixodbc unixodbc-dev zlib1g-dev libpcre2-dev \
+                  libcurl4-openssl-dev libssl-dev qt6-base-dev
+TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev
+FUZZ_PACKAGES  := clang libclang-rt-14-dev
+BENCH_PACKAGES := fpc lua5.4 hyperfine
+
+define install_missing
+	@missing=$$(for p in $(1); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef
+
+.PHONY: deps deps-fuzz deps-bench build test demo fuzz bench clean
+
+deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+
+deps-fuzz:
+	$(call install_missing,$(BUILD_PACKAGES) $(FUZZ_PACKAGES))
+
+deps-bench:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVAN_TESTS=ON -DBREVAN_SANITIZE=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: deps build
+	@if [ -x demo/run ]; then demo/run $(BUILD); else $(BUILD)/brevan-etl --version; \
+	  echo "The demo job arrives with the ETL engine."; fi
+
+fuzz: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVAN_FUZZ=ON -DBREVAN_GUI=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+bench: deps-bench build
+	bench/run $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,70 @@
+#include "rtl/StrUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace brevan {
+
+TEST(StrUtils, TrimDropsBlanksAndControlCharacters) {
+    EXPECT_EQ(Trim(" \t\r\n abc \x01\x1f"), "abc");
+    EXPECT_EQ(TrimLeft("  a b "), "a b ");
+    EXPECT_EQ(TrimRight("  a b \r\n"), "  a b");
+    EXPECT_EQ(Trim(""), "");
+    EXPECT_TRUE(IsBlank(" \t\r\n"));
+    EXPECT_FALSE(IsBlank(" x "));
+}
+
+TEST(StrUtils, LetterCaseCoversAsciiAndLatin1) {
+    EXPECT_EQ(UpperCase("ação abc"), "AçãO ABC");
+    EXPECT_EQ(AnsiUpperCase("ação ÿ ß ÷ é"), "AÇÃO ÿ ß ÷ É");
+    EXPECT_EQ(AnsiLowerCase("AÇÃO × É"), "ação × é");
+    std::string text = "São João €";
+    EXPECT_EQ(AnsiUpperCase(text).size(), text.size());
+}
+
+TEST(StrUtils, CaseInsensitiveComparisonAndSearch) {
+    EXPECT_TRUE(SameText("Configuração", "CONFIGURAÇÃO"));
+    EXPECT_FALSE(SameText("abc", "abcd"));
+    EXPECT_LT(CompareText("abc", "ABD"), 0);
+    EXPECT_EQ(PosText("<config>", "xx<CONFIG>yy"), 2u);
+    EXPECT_EQ(PosText("é", "AÉé", 3), 3u);
+    EXPECT_EQ(PosText("zz", "abc"), std::string::npos);
+    EXPECT_EQ(PosText("a", "abc", 9), std::string::npos);
+    EXPECT_TRUE(StartsText("-auto", "-AUTOx"));
+    EXPECT_TRUE(EndsText(".ETL", "vendas.etl"));
+}
+
+TEST(StrUtils, ReplaceSplitJoin) {
+    EXPECT_EQ(StringReplace("a<\\b<\\c", "<\\", "</"), "a</b</c");
+    EXPECT_EQ(StringReplace("aXbx", "x", "-", true, true), "a-b-");
+    EXPECT_EQ(StringReplace("aXbx", "x", "-", false, true), "a-bx");
+    EXPECT_EQ(SplitString("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(SplitString("", ','), (std::vector<std::string>{""}));
+    EXPECT_EQ(JoinStrings({"a", "b", "c"}, " , "), "a , b , c");
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd\r\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+TEST(StrUtils, Utf8CodePoints) {
+    std::string s = "aç€😀b";
+    EXPECT_EQ(Utf8Length(s), 5u);
+    EXPECT_EQ(Utf8Copy(s, 1, 3), "ç€😀");
+    EXPECT_EQ(Utf8Copy(s, 4), "b");
+    EXPECT_EQ(Utf8Copy(s, 9), "");
+    EXPECT_EQ(Utf8SafeCut(s, 2), 1u);  // never inside ç
+    EXPECT_EQ(Utf8SafeCut(s, 3), 3u);
+    EXPECT_EQ(Utf8SafeCut(s, 100), s.size());
+    EXPECT_TRUE(IsValidUtf8(s));
+    for (const char* bad : {"\xC3", "\xC3\x28", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"}) {
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+    }
+}
+
+TEST(StrUtils, DecodeTextBytesFollowsByteOrderMarks) {
+    EXPECT_EQ(DecodeTextBytes("\xEF\xBB\xBF" "ação"), "ação");
+    EXPECT_EQ(DecodeTextBytes(std::string("\xFF\xFE" "a\0\xE7\0", 6)), "aç");
+    EXPECT_EQ(DecodeTextBytes(std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8)), "a😀");
+    EXPECT_EQ(DecodeTextBytes("a\xE7\xE3o \x80"), "ação €");  // Windows-1252
+    EXPECT_EQ(DecodeTextBytes("ação"), "ação");
+}
+
+}  // namespace brevan
