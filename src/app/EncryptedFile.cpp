@@ -1,0 +1,112 @@
+#include "app/EncryptedFile.h"
+
+#include "rtl/Exception.h"
+#include "rtl/Files.h"
+#include "rtl/StrUtils.h"
+
+#include <zlib.h>
+
+namespace brevan {
+
+namespace {
+
+bool IsEncrypted(const std::string& bytes) {
+    return !bytes.empty() && static_cast<unsigned char>(bytes[0]) == EncryptedFileMarker;
+}
+
+std::string Compress(const std::string& plain) {
+    uLongf size = compressBound(plain.size());
+    std::string out(size, '\0');
+    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                       reinterpret_cast<const Bytef*>(plain.data()), plain.size(), Z_DEFAULT_COMPRESSION);
+    if (rc != Z_OK) throw Exception(std::string("Compression error: ") + zError(rc));
+    out.resize(size);
+    return out;
+}
+
+// RAII over an inflate stream.
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit(&stream_) != Z_OK) throw Exception("Decompression error: cannot start zlib");
+    }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    std::string Run(const std::string& compressed) {
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+        stream_.avail_in = static_cast<uInt>(compressed.size());
+        std::string out;
+        char buffer[65536];
+        int rc = Z_OK;
+        while (rc != Z_STREAM_END) {
+            stream_.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream_.avail_out = sizeof buffer;
+            rc = inflate(&stream_, Z_NO_FLUSH);
+            if (rc == Z_BUF_ERROR && stream_.avail_in == 0) rc = Z_DATA_ERROR;  // stream cut short
+            if (rc != Z_OK && rc != Z_STREAM_END) {
+                std::string reason = stream_.msg ? stream_.msg : (rc == Z_DATA_ERROR ? "unexpected end of data" : zError(rc));
+                throw Exception("Decompression error: " + reason);
+            }
+            out.append(buffer, sizeof buffer - stream_.avail_out);
+        }
+        return out;
+    }
+
+private:
+    z_stream stream_{};
+};
+
+}  // namespace
+
+std::string EncodeBytes(const std::string& plain) {
+    std::string stream = Compress(plain);
+    auto k = static_cast<unsigned char>(stream[0]);
+    std::string out;
+    out.reserve(stream.size() + 1);
+    out += static_cast<char>(EncryptedFileMarker);
+    out += static_cast<char>(k);
+    for (size_t i = 1; i < stream.size(); ++i) out += static_cast<char>(static_cast<unsigned char>(stream[i]) ^ k);
+    return out;
+}
+
+std::string DecodeBytes(const std::string& encrypted) {
+    if (encrypted.size() < 2) throw Exception("Decompression error: unexpected end of data");
+    auto k = static_cast<unsigned char>(encrypted[1]);
+    std::string stream;
+    stream.reserve(encrypted.size() - 1);
+    stream += static_cast<char>(k);
+    for (size_t i = 2; i < encrypted.size(); ++i) stream += static_cast<char>(static_cast<unsigned char>(encrypted[i]) ^ k);
+    return Inflater().Run(stream);
+}
+
+void EncodeFile(const std::string& source, const std::string& destination) {
+    std::string plain = ReadFileBytes(source);
+    if (IsEncrypted(plain)) return;
+    WriteFileAtomic(destination, EncodeBytes(plain));
+}
+
+bool DecodeToStream(const std::string& file, std::string& output) {
+    std::string bytes = ReadFileBytes(file);
+    if (!IsEncrypted(bytes)) return false;
+    output = DecodeBytes(bytes);
+    return true;
+}
+
+void DecodeFileInPlace(const std::string& file) {
+    std::string plain;
+    if (DecodeToStream(file, plain)) WriteFileAtomic(file, plain);
+}
+
+std::string LoadScriptText(const std::string& file) {
+    std::string decoded;
+    if (DecodeToStream(file, decoded)) return DecodeTextBytes(decoded);
+    std::string text;
+    for (const std::string& line : SplitLines(DecodeTextBytes(ReadFileBytes(file)))) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}
+
+}  // namespace brevan

@@ -1,0 +1,37 @@
+// Files and paths: whole-file reads, atomic replacement, folder helpers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace brevan {
+
+constexpr char PathDelim = '/';
+
+// Reads the whole file; raises EFileError when it cannot be opened or read.
+std::string ReadFileBytes(const std::string& path);
+// Replaces the file whole: writes a temporary file in the same folder, flushes
+// it to disk and renames it over the old one, so a crash or a full disk never
+// leaves a half-written file. A new file gets mode; an existing one keeps its mode.
+void WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates the folder and its missing parents; false when that fails.
+bool ForceDirectories(const std::string& path);
+std::string GetCurrentDir();
+
+// "a/b/c.etl" -> "a/b/"; "c.etl" -> "".
+std::string ExtractFilePath(std::string_view path);
+// "a/b/c.etl" -> "c.etl".
+std::string ExtractFileName(std::string_view path);
+// "a/b/c.etl" -> ".etl"; no extension -> "".
+std::string ExtractFileExt(std::string_view path);
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+// Folder rules written with "\" use the platform separator here.
+std::string NormalizePathDelimiters(std::string_view path);
+
+}  // namespace brevan
