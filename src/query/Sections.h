@@ -1,0 +1,40 @@
+// Tagged sections: <NAME> ... </NAME> blocks of script and SQL text, where
+// sections of the same name may nest. Tag names match without regard to
+// letter case; results are copied from the searched text in its own case.
+//
+// Positions are 1-based BYTE positions into the UTF-8 text (0 means "not
+// found"). The search runs on upper-cased copies, and upper-casing never
+// changes a text's length, so a position found in the copy is valid in the
+// original.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace brevan {
+
+struct TSectionPos {
+    size_t LeftPos = 0;       // 1-based byte position of the opening tag
+    size_t Count = 0;         // bytes from the opening tag through the matching closing tag
+    std::string Section;      // the section with both tags, as written
+    std::string SectionName;  // the name as it was asked for
+};
+
+// True when <Name> occurs at or after Start and </Name> occurs after it.
+// Raises "Tag \"</Name>\" not found." when the opening tag has no closing tag after it.
+bool SectionExists(std::string_view text, std::string_view name, size_t start = 1);
+
+// The first section at or after Start, nesting of the same name honoured.
+// Raises "Error parsing SQL: ..." when there is no opening tag, no closing tag
+// after it, or the tags do not balance.
+TSectionPos FindSection(std::string_view text, std::string_view name, size_t start = 1);
+
+// Text of the first section without its tags, trimmed of blanks and control
+// characters; empty when there is no such section.
+std::string GetSectionText(std::string_view text, std::string_view name);
+
+// Removes the first section, tags included. False (text unchanged) when there is none.
+bool DeleteSection(std::string& text, std::string_view name);
+
+}  // namespace brevan
