@@ -1,0 +1,479 @@
+#include "XALDAC/ODBCConnection.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "XALDAC/ODBCApi.h"
+#include "XALDAC/ODBCEnvironment.h"
+#include "XALDAC/ODBCError.h"
+#include "XALDAC/ODBCUtils.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+// Text results of SQLGetInfo and SQLGetConnectAttr: 128 characters and a NUL.
+constexpr int InfoBufferSize = 129;
+// The completed connection string. Larger than most drivers need, so that
+// the string is never cut; a cut one is not stored (see DoConnect).
+constexpr SQLSMALLINT CompletedBufferSize = 8192;
+
+// Driver-specific attributes set right after connecting.
+constexpr SQLINTEGER Db2Attribute = 1253;
+constexpr SQLINTEGER InformixAttributes[] = {2262, 2253};
+
+TLoginDialog& LoginDialog() {
+    static TLoginDialog dialog;
+    return dialog;
+}
+
+std::string FileNamePart(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+void SetLoginDialog(TLoginDialog dialog) {
+    LoginDialog() = std::move(dialog);
+}
+
+const char* TableTypeFilter(TODBCTableType tableType) {
+    switch (tableType) {
+    case ttTable: return "TABLE";
+    case ttView: return "VIEW";
+    case ttSystemTable: return "SYSTEM TABLE";
+    case ttGlobalTemporary: return "GLOBAL TEMPORARY";
+    case ttLocalTemporary: return "LOCAL TEMPORARY";
+    case ttAlias: return "ALIAS";
+    case ttSynonym: return "SYNONYM";
+    case ttAny: break;
+    }
+    return "TABLE,VIEW,SYSTEM TABLE,GLOBAL TEMPORARY,LOCAL TEMPORARY,ALIAS,SYNONYM";
+}
+
+TODBCConnection::TODBCConnection(TODBCEnvironment* environment) {
+    FEnvironment = environment ? environment : &DefaultEnvironment();
+    FEnvironment->AttachConnection(this);
+}
+
+TODBCConnection::~TODBCConnection() {
+    TLockGuard lock(FConnectionLock);
+    try {
+        Close();
+    } catch (...) {
+        // The handle is freed with this object whatever the driver says.
+    }
+    DetachClients();
+    if (FEnvironment)
+        FEnvironment->DetachConnection(this);
+}
+
+void TODBCConnection::DetachClients() {
+    std::vector<TODBCConnectionClient*> clients;
+    clients.swap(FStatements);
+    clients.insert(clients.end(), FDataSets.begin(), FDataSets.end());
+    FDataSets.clear();
+    for (TODBCConnectionClient* client : clients)
+        client->ConnectionDestroyed();
+}
+
+void TODBCConnection::EnvironmentDestroyed() {
+    TLockGuard lock(FConnectionLock);
+    FEnvironment = nullptr;
+}
+
+void TODBCConnection::CheckActive() const {
+    if (!Connected())
+        throw EDatabaseError("Cannot perform this operation on a closed connection");
+}
+
+void TODBCConnection::CheckInactive() const {
+    if (Connected())
+        throw EDatabaseError("Cannot perform this operation on an open connection");
+}
+
+void TODBCConnection::Check(SQLRETURN retCode) const {
+    CheckODBC(retCode, SQL_HANDLE_DBC, FConHandle.Get());
+}
+
+void TODBCConnection::SetConnected(bool value) {
+    TLockGuard lock(FConnectionLock);
+    if (value == Connected())
+        return;
+    if (value) {
+        if (BeforeConnect)
+            BeforeConnect(*this);
+        DoConnect();
+        if (AfterConnect)
+            AfterConnect(*this);
+    } else {
+        if (BeforeDisconnect)
+            BeforeDisconnect(*this);
+        DoDisconnect();
+        if (AfterDisconnect)
+            AfterDisconnect(*this);
+    }
+}
+
+void TODBCConnection::SetEnvironment(TODBCEnvironment* environment) {
+    TLockGuard lock(FConnectionLock);
+    CheckInactive();
+    if (environment == FEnvironment)
+        return;
+    if (FEnvironment)
+        FEnvironment->DetachConnection(this);
+    FEnvironment = environment;
+    if (FEnvironment)
+        FEnvironment->AttachConnection(this);
+}
+
+void TODBCConnection::SetParams(const TStringList& params) {
+    TLockGuard lock(FConnectionLock);
+    CheckInactive();
+    FParams = params;
+}
+
+void TODBCConnection::SetLoginTimeOut(SQLINTEGER value) {
+    TLockGuard lock(FConnectionLock);
+    CheckInactive();
+    FLoginTimeOut = value;
+    FLoginTimeOutUpdated = true;
+}
+
+void TODBCConnection::SetKeepConnection(bool value) {
+    if (value == FKeepConnection)
+        return;
+    FKeepConnection = value;
+    CheckIdle();
+}
+
+// A connection that need not be kept is closed when nothing uses it.
+void TODBCConnection::CheckIdle() {
+    TLockGuard lock(FConnectionLock);
+    if (FKeepConnection || !Connected() || InTransaction())
+        return;
+    for (TODBCConnectionClient* dataSet : FDataSets)
+        if (dataSet->ClientActive())
+            return;
+    Close();
+}
+
+void TODBCConnection::AskLogin(TStringList& lines) {
+    std::string dataSourceName = Trim(lines.Values("DSN"));
+    if (dataSourceName.empty())
+        dataSourceName = FileNamePart(Trim(lines.Values("FILEDSN")));
+    std::string userName = lines.Values("UID");
+    std::string password = lines.Values("PWD");
+    if (OnLogin) {
+        OnLogin(*this, userName, password);
+        return;
+    }
+    TLoginDialog& dialog = LoginDialog();
+    if (!dialog || !dialog(dataSourceName, userName, password))
+        throw EDatabaseError("Operation cancelled at user's request");
+    lines.SetValue("UID", userName);
+    lines.SetValue("PWD", password);
+}
+
+void TODBCConnection::DoConnect() {
+    TLockGuard lock(FConnectionLock);
+    if (!FEnvironment)
+        throw EDatabaseError("Environment property required for this operation");
+    if (!FEnvironment->Active())
+        FEnvironment->Open();
+    TStringList lines = FParams;
+    if (LoginPrompt)
+        AskLogin(lines);
+
+    TODBCHandle handle = TODBCHandle::Allocate(SQL_HANDLE_DBC, FEnvironment->Handle(), SQL_HANDLE_ENV);
+    std::string connectionString = ToAnsi(JoinParams(lines));
+    std::vector<SQLCHAR> completed(CompletedBufferSize + 1, 0);
+    SQLSMALLINT completedLength = 0;
+    CheckODBC(ODBC().SQLDriverConnect(handle.Get(), nullptr,
+                                      reinterpret_cast<SQLCHAR*>(connectionString.data()), SQL_NTS,
+                                      completed.data(), CompletedBufferSize, &completedLength,
+                                      static_cast<SQLUSMALLINT>(DriverCompletion)),
+              SQL_HANDLE_DBC, handle.Get());
+
+    // From here on a failure frees the handle (and with it the link).
+    FConHandle = std::move(handle);
+    try {
+        FDBMSKind = DBMSKindFromName(GetInfoText(SQL_DBMS_NAME));
+        FDriverType = DriverTypeFromFileName(GetInfoText(SQL_DRIVER_NAME), FDBMSKind);
+        SetDriverAttributes();
+    } catch (...) {
+        ODBC().SQLDisconnect(FConHandle.Get());
+        FConHandle.Reset();
+        FDriverType = drvtUnspecified;
+        FDBMSKind = TDBMSKind::Unspecified;
+        throw;
+    }
+    // A completed string that did not fit would be cut in the middle of a
+    // value; the lines that connected are kept instead.
+    if (completedLength < CompletedBufferSize)
+        SplitParams(reinterpret_cast<const char*>(completed.data()), FParams);
+    else
+        FParams = lines;
+    KeepDriverLine(lines, FParams);
+}
+
+// Some drivers (SQLite) complete a DRIVER= string into one that names neither
+// a driver nor a data source ("DSN=;Database=..."), which cannot connect
+// again. The DRIVER line that connected then takes the place of the empty DSN.
+void TODBCConnection::KeepDriverLine(const TStringList& connected, TStringList& completed) {
+    std::string driver = connected.Values("DRIVER");
+    if (driver.empty() || !completed.Values("DRIVER").empty() || !Trim(completed.Values("DSN")).empty() ||
+        !Trim(completed.Values("FILEDSN")).empty())
+        return;
+    int dsn = completed.IndexOfName("DSN");
+    if (dsn >= 0)
+        completed.Delete(dsn);
+    completed.Insert(0, "DRIVER=" + driver);
+}
+
+void TODBCConnection::SetDriverAttributes() {
+    switch (FDriverType) {
+    case drvtIbmDb2:
+        SetAttribute(Db2Attribute, reinterpret_cast<SQLPOINTER>(1), SQL_IS_INTEGER);
+        break;
+    case drvtInformix:
+        for (SQLINTEGER attribute : InformixAttributes)
+            SetAttribute(attribute, reinterpret_cast<SQLPOINTER>(1), SQL_IS_INTEGER);
+        break;
+    default:
+        break;
+    }
+}
+
+void TODBCConnection::DoDisconnect() {
+    TLockGuard lock(FConnectionLock);
+    if (!Connected())
+        return;
+    if (InTransaction())
+        Rollback();
+    CloseDataSets();
+    Check(ODBC().SQLDisconnect(FConHandle.Get()));
+    FConHandle.Reset();
+    FDriverType = drvtUnspecified;
+    FDBMSKind = TDBMSKind::Unspecified;
+}
+
+void TODBCConnection::GetInfo(SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
+                              SQLSMALLINT* stringLength) {
+    CheckActive();
+    Check(ODBC().SQLGetInfo(FConHandle.Get(), infoType, infoValue, bufferLength, stringLength));
+}
+
+void TODBCConnection::GetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                                   SQLINTEGER* stringLength) {
+    CheckActive();
+    Check(ODBC().SQLGetConnectAttr(FConHandle.Get(), attribute, value, bufferLength, stringLength));
+}
+
+void TODBCConnection::SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
+    CheckActive();
+    Check(ODBC().SQLSetConnectAttr(FConHandle.Get(), attribute, value, stringLength));
+}
+
+std::string TODBCConnection::GetInfoText(SQLUSMALLINT infoType) {
+    SQLCHAR buffer[InfoBufferSize] = {};
+    SQLSMALLINT length = 0;
+    GetInfo(infoType, buffer, InfoBufferSize, &length);
+    return reinterpret_cast<const char*>(buffer);
+}
+
+std::string TODBCConnection::DriverLib() {
+    return GetInfoText(SQL_DRIVER_NAME);
+}
+
+std::string TODBCConnection::DBMSName() {
+    return GetInfoText(SQL_DBMS_NAME);
+}
+
+std::string TODBCConnection::CatalogName() {
+    SQLCHAR buffer[InfoBufferSize] = {};
+    SQLINTEGER length = 0;
+    GetAttribute(SQL_ATTR_CURRENT_CATALOG, buffer, InfoBufferSize, &length);
+    return reinterpret_cast<const char*>(buffer);
+}
+
+std::string TODBCConnection::SchemaName() {
+    if (GetInfoText(SQL_SCHEMA_TERM).empty())
+        return {};
+    std::string name = GetInfoText(SQL_USER_NAME);
+    return FDriverType == drvtOracle ? UpperCase(name) : name;
+}
+
+char TODBCConnection::QuoteChar() {
+    return GetInfoText(SQL_IDENTIFIER_QUOTE_CHAR).c_str()[0];
+}
+
+SQLINTEGER TODBCConnection::LoginTimeOut() {
+    if (!Connected())
+        return FLoginTimeOut;
+    SQLUINTEGER value = 0;
+    GetAttribute(SQL_ATTR_LOGIN_TIMEOUT, &value, SQL_IS_UINTEGER, nullptr);
+    return static_cast<SQLINTEGER>(value);
+}
+
+bool TODBCConnection::SQLDescribeParamSupported() {
+    return GetInfoText(SQL_DESCRIBE_PARAMETER) == "Y";
+}
+
+bool TODBCConnection::InTransaction() {
+    TLockGuard lock(FConnectionLock);
+    if (!Connected())
+        return false;
+    SQLUINTEGER autoCommit = SQL_AUTOCOMMIT_ON;
+    GetAttribute(SQL_ATTR_AUTOCOMMIT, &autoCommit, SQL_IS_UINTEGER, nullptr);
+    return autoCommit == SQL_AUTOCOMMIT_OFF;
+}
+
+void TODBCConnection::SetAutoCommit(bool on) {
+    SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER);
+}
+
+void TODBCConnection::StartTransaction() {
+    TLockGuard lock(FConnectionLock);
+    CheckActive();
+    SetAutoCommit(false);
+}
+
+void TODBCConnection::EndTransaction(SQLSMALLINT completionType) {
+    TLockGuard lock(FConnectionLock);
+    CheckActive();
+    Check(ODBC().SQLEndTran(SQL_HANDLE_DBC, FConHandle.Get(), completionType));
+    SetAutoCommit(true);
+}
+
+void TODBCConnection::Commit() {
+    EndTransaction(SQL_COMMIT);
+}
+
+void TODBCConnection::Rollback() {
+    EndTransaction(SQL_ROLLBACK);
+}
+
+void TODBCConnection::RegisterStatement(TODBCConnectionClient* statement) {
+    TLockGuard lock(FConnectionLock);
+    if (std::find(FStatements.begin(), FStatements.end(), statement) == FStatements.end())
+        FStatements.push_back(statement);
+}
+
+void TODBCConnection::UnRegisterStatement(TODBCConnectionClient* statement) {
+    TLockGuard lock(FConnectionLock);
+    std::erase(FStatements, statement);
+}
+
+int TODBCConnection::StatementCount() const {
+    TLockGuard lock(FConnectionLock);
+    return static_cast<int>(FStatements.size());
+}
+
+TODBCConnectionClient* TODBCConnection::Statements(int index) const {
+    TLockGuard lock(FConnectionLock);
+    return FStatements.at(index);
+}
+
+void TODBCConnection::RegisterDataSet(TODBCConnectionClient* dataSet) {
+    TLockGuard lock(FConnectionLock);
+    if (std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end())
+        FDataSets.push_back(dataSet);
+}
+
+void TODBCConnection::UnRegisterDataSet(TODBCConnectionClient* dataSet) {
+    TLockGuard lock(FConnectionLock);
+    std::erase(FDataSets, dataSet);
+}
+
+int TODBCConnection::DataSetCount() const {
+    TLockGuard lock(FConnectionLock);
+    return static_cast<int>(FDataSets.size());
+}
+
+TODBCConnectionClient* TODBCConnection::DataSets(int index) const {
+    TLockGuard lock(FConnectionLock);
+    return FDataSets.at(index);
+}
+
+void TODBCConnection::CloseDataSets() {
+    TLockGuard lock(FConnectionLock);
+    // A copy: closing a dataset may unregister it.
+    std::vector<TODBCConnectionClient*> dataSets = FDataSets;
+    for (TODBCConnectionClient* dataSet : dataSets)
+        if (dataSet->ClientActive())
+            dataSet->CloseClient();
+}
+
+namespace {
+
+// A catalogue result read through two bound character columns.
+struct TCatalogColumns {
+    SQLCHAR Schema[InfoBufferSize] = {};
+    SQLCHAR Name[InfoBufferSize] = {};
+    SQLLEN SchemaIndicator = 0;
+    SQLLEN NameIndicator = 0;
+
+    void Bind(SQLHSTMT statement) {
+        CheckODBC(ODBC().SQLBindCol(statement, 2, SQL_C_CHAR, Schema, InfoBufferSize, &SchemaIndicator),
+                  SQL_HANDLE_STMT, statement);
+        CheckODBC(ODBC().SQLBindCol(statement, 3, SQL_C_CHAR, Name, InfoBufferSize, &NameIndicator),
+                  SQL_HANDLE_STMT, statement);
+    }
+    static std::string Text(const SQLCHAR* buffer, SQLLEN indicator) {
+        return indicator == SQL_NULL_DATA ? std::string() : reinterpret_cast<const char*>(buffer);
+    }
+    // Fetches the next row; false at the end.
+    bool Fetch(SQLHSTMT statement) {
+        Schema[0] = Name[0] = 0;
+        SQLRETURN rc = ODBC().SQLFetch(statement);
+        if (rc == SQL_NO_DATA)
+            return false;
+        CheckODBC(rc, SQL_HANDLE_STMT, statement);
+        return true;
+    }
+    std::string SchemaText() const { return Text(Schema, SchemaIndicator); }
+    std::string NameText() const { return Text(Name, NameIndicator); }
+};
+
+SQLCHAR* PatternOrNull(std::string& text) {
+    return text.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(text.data());
+}
+
+}  // namespace
+
+void TODBCConnection::GetTableNames(TStringList& list, TODBCTableType tableType, const std::string& schema) {
+    TLockGuard lock(FConnectionLock);
+    list.Clear();
+    CheckActive();
+    TODBCHandle statement = TODBCHandle::Allocate(SQL_HANDLE_STMT, FConHandle.Get(), SQL_HANDLE_DBC);
+    std::string schemaText = ToAnsi(schema);
+    std::string typeText = TableTypeFilter(tableType);
+    CheckODBC(ODBC().SQLTables(statement.Get(), nullptr, 0, PatternOrNull(schemaText), SQL_NTS, nullptr, 0,
+                               reinterpret_cast<SQLCHAR*>(typeText.data()), SQL_NTS),
+              SQL_HANDLE_STMT, statement.Get());
+    TCatalogColumns columns;
+    columns.Bind(statement.Get());
+    while (columns.Fetch(statement.Get()))
+        list.Add(columns.NameText());
+}
+
+void TODBCConnection::GetStoredProcNames(TStringList& list, const std::string& schema) {
+    TLockGuard lock(FConnectionLock);
+    list.Clear();
+    CheckActive();
+    TODBCHandle statement = TODBCHandle::Allocate(SQL_HANDLE_STMT, FConHandle.Get(), SQL_HANDLE_DBC);
+    std::string schemaText = ToAnsi(schema);
+    CheckODBC(ODBC().SQLProcedures(statement.Get(), nullptr, 0, PatternOrNull(schemaText), SQL_NTS, nullptr, 0),
+              SQL_HANDLE_STMT, statement.Get());
+    TCatalogColumns columns;
+    columns.Bind(statement.Get());
+    while (columns.Fetch(statement.Get())) {
+        std::string schemaName = columns.SchemaText();
+        list.Add(schemaName.empty() ? columns.NameText() : schemaName + "." + columns.NameText());
+    }
+}
+
+}  // namespace brevan

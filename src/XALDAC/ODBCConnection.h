@@ -1,0 +1,166 @@
+// One ODBC connection, opened from key=value lines joined into a connection
+// string. While open it knows its driver kind and database product, and keeps
+// the statements and datasets attached to it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "XALDAC/ODBCDriverKind.h"
+#include "XALDAC/ODBCHandle.h"
+#include "rtl/Lock.h"
+#include "rtl/StringList.h"
+
+namespace brevan {
+
+class TODBCEnvironment;
+
+// Passed unchanged as the ODBC driver-completion argument.
+enum class TDriverCompletion { dcNoPrompt = 0, dcComplete = 1, dcPrompt = 2, dcComplete_Required = 3 };
+using enum TDriverCompletion;
+
+enum class TODBCTableType {
+    ttTable, ttView, ttSystemTable, ttGlobalTemporary, ttLocalTemporary, ttAlias, ttSynonym, ttAny
+};
+using enum TODBCTableType;
+
+// The table-type filter text handed to SQLTables.
+const char* TableTypeFilter(TODBCTableType tableType);
+
+// A statement or dataset attached to a connection.
+class TODBCConnectionClient {
+public:
+    virtual ~TODBCConnectionClient() = default;
+    // An open cursor (statement) or a dataset in any state but inactive.
+    virtual bool ClientActive() const = 0;
+    // Closes the cursor or the dataset.
+    virtual void CloseClient() = 0;
+    // The connection goes away: forget it (it will not call back).
+    virtual void ConnectionDestroyed() = 0;
+};
+
+// Asks the operator for user name and password before connecting; false
+// when cancelled. Installed by the user interface; without it there is no
+// window and every request counts as cancelled, without blocking.
+using TLoginDialog =
+    std::function<bool(const std::string& dataSourceName, std::string& userName, std::string& password)>;
+void SetLoginDialog(TLoginDialog dialog);
+
+class TODBCConnection {
+public:
+    using TConnectionEvent = std::function<void(TODBCConnection& sender)>;
+    using TLoginEvent =
+        std::function<void(TODBCConnection& sender, const std::string& userName, const std::string& password)>;
+
+    // Attaches to environment, or to the default environment when null.
+    explicit TODBCConnection(TODBCEnvironment* environment = nullptr);
+    // Closes, detaches every statement and dataset, leaves the environment.
+    // A class that overrides DoDisconnect must Close in its own destructor.
+    virtual ~TODBCConnection();
+    TODBCConnection(const TODBCConnection&) = delete;
+    TODBCConnection& operator=(const TODBCConnection&) = delete;
+
+    // Open/close with the Before/After events.
+    bool Connected() const { return static_cast<bool>(FConHandle); }
+    void SetConnected(bool value);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+
+    // The following may only change while closed.
+    TODBCEnvironment* Environment() const { return FEnvironment; }
+    void SetEnvironment(TODBCEnvironment* environment);
+    // While open: the driver's completed connection string, one line per field.
+    const TStringList& Params() const { return FParams; }
+    void SetParams(const TStringList& params);
+    // Stored only; not passed to the driver.
+    void SetLoginTimeOut(SQLINTEGER value);
+
+    TDriverCompletion DriverCompletion = dcNoPrompt;
+    bool LoginPrompt = true;
+    bool KeepConnection() const { return FKeepConnection; }
+    // Setting false closes an idle connection (see CheckIdle).
+    void SetKeepConnection(bool value);
+
+    TConnectionEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+    TLoginEvent OnLogin;
+
+    SQLHDBC Handle() const { return FConHandle.Get(); }
+
+    // Thin wrappers of SQLGetInfo, SQLGetConnectAttr, SQLSetConnectAttr; need
+    // an open connection.
+    void GetInfo(SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
+                 SQLSMALLINT* stringLength);
+    void GetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                      SQLINTEGER* stringLength);
+    void SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
+    std::string GetInfoText(SQLUSMALLINT infoType);
+
+    // Information of the open connection.
+    std::string DriverLib();
+    std::string DBMSName();
+    std::string CatalogName();
+    std::string SchemaName();
+    char QuoteChar();
+    // Read from the driver while open; the stored value while closed.
+    SQLINTEGER LoginTimeOut();
+    bool SQLDescribeParamSupported();
+    // Recognised at connect; unspecified while closed.
+    TODBCDrvType DriverType() const { return FDriverType; }
+    TDBMSKind DBMSKind() const { return FDBMSKind; }
+
+    // Transactions are the auto-commit switch: InTransaction while it is off.
+    bool InTransaction();
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
+    // Statements not owned by a dataset, and datasets.
+    void RegisterStatement(TODBCConnectionClient* statement);
+    void UnRegisterStatement(TODBCConnectionClient* statement);
+    int StatementCount() const;
+    TODBCConnectionClient* Statements(int index) const;
+    void RegisterDataSet(TODBCConnectionClient* dataSet);
+    void UnRegisterDataSet(TODBCConnectionClient* dataSet);
+    int DataSetCount() const;
+    TODBCConnectionClient* DataSets(int index) const;
+    void CloseDataSets();
+
+    // Catalogue lists; the list is cleared first.
+    void GetTableNames(TStringList& list, TODBCTableType tableType, const std::string& schema = "");
+    void GetStoredProcNames(TStringList& list, const std::string& schema = "");
+
+    TReentrantLock& ODBCConnectionLock() const { return FConnectionLock; }
+
+protected:
+    virtual void DoConnect();
+    virtual void DoDisconnect();
+    void CheckActive() const;
+    void CheckInactive() const;
+    void Check(SQLRETURN retCode) const;
+
+private:
+    friend class TODBCEnvironment;
+    void EnvironmentDestroyed();
+    void AskLogin(TStringList& lines);
+    void SetDriverAttributes();
+    static void KeepDriverLine(const TStringList& connected, TStringList& completed);
+    void SetAutoCommit(bool on);
+    void EndTransaction(SQLSMALLINT completionType);
+    void CheckIdle();
+    void DetachClients();
+
+    mutable TReentrantLock FConnectionLock;
+    TODBCEnvironment* FEnvironment = nullptr;
+    TODBCHandle FConHandle;
+    TStringList FParams;
+    std::vector<TODBCConnectionClient*> FStatements;
+    std::vector<TODBCConnectionClient*> FDataSets;
+    bool FKeepConnection = true;
+    SQLINTEGER FLoginTimeOut = 0;
+    bool FLoginTimeOutUpdated = false;
+    TODBCDrvType FDriverType = drvtUnspecified;
+    TDBMSKind FDBMSKind = TDBMSKind::Unspecified;
+};
+
+}  // namespace brevan

@@ -1,0 +1,28 @@
+// The marker scan that turns SQL written with named parameters (:NAME) and
+// positional markers (?) into the text the driver receives, where every
+// parameter is a "?".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevan {
+
+// Scans sql and returns the text with each ":NAME" replaced by "?".
+// When names is given, one entry per parameter is appended in order of
+// appearance: the name of a ":NAME" marker, or "PARAM<n>" for a "?" (n counts
+// the entries appended before it in this scan).
+//
+// Rules: quote characters (' " `) open a literal that the same character
+// closes; markers inside literals are text. "::" outside a literal is sent as
+// a single ":". A name ends at tab, line feed, carriage return, blank, ")",
+// "*", "+", ",", "-", "/" or ";" met outside a literal; quotes inside a name
+// group delimiters into it, and a name that starts with a quote loses that
+// quote and one trailing quote. The delimiter that ends a name is copied and
+// not examined again. A block comment (slash-star ... star-slash) is copied
+// unexamined; its closing slash is then scanned as an ordinary character.
+// A colon that no name follows stays a colon.
+std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names);
+
+}  // namespace brevan

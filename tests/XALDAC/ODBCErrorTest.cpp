@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "XALDAC/ODBCApi.h"
+#include "XALDAC/ODBCEnvironment.h"
+#include "XALDAC/ODBCError.h"
+#include "XALDAC/ODBCHandle.h"
+#include "support/TestDatabases.h"
+
+namespace brevan {
+namespace {
+
+// The message an EODBCError must carry for the given records.
+std::string ExpectedBlocks(const EODBCError& error) {
+    std::string text;
+    for (const TDiagRec& record : error.DiagRecs())
+        text += record.ErrorMsg() + "\r\nSQLSTATE : " + record.SQLState() +
+                "\r\nNative error code: " + std::to_string(record.NativeError()) + "\r\n";
+    return text;
+}
+
+TEST(ODBCError, ReturnCodesWithoutRecordsHaveFixedTexts) {
+    struct Case {
+        SQLRETURN RetCode;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {SQL_STILL_EXECUTING, "Still executing"},
+        {SQL_NEED_DATA, "Need data"},
+        {SQL_NO_DATA, "No data found"},
+        {SQL_INVALID_HANDLE, "Invalid handle"},
+        {5, "Unknown return code: 5"},
+        {-7, "Unknown return code: -7"},
+    };
+    // A null handle: these codes never read diagnostic records.
+    for (const Case& c : cases) {
+        EODBCError error(SQL_HANDLE_ENV, SQL_NULL_HANDLE, c.RetCode);
+        EXPECT_EQ(error.Message(), c.Text) << c.RetCode;
+        EXPECT_EQ(error.RetCode(), c.RetCode);
+        EXPECT_EQ(error.Count(), 0);
+        EXPECT_EQ(GetDiagText(SQL_HANDLE_ENV, SQL_NULL_HANDLE, c.RetCode), c.Text) << c.RetCode;
+    }
+}
+
+TEST(ODBCError, ErrorWithoutRecordsGivesTheFallbackText) {
+    RequireODBC();
+    TODBCHandle environment = TODBCHandle::Allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, SQL_HANDLE_ENV);
+    for (SQLRETURN rc : {SQL_ERROR, SQL_SUCCESS_WITH_INFO}) {
+        EODBCError error(SQL_HANDLE_ENV, environment.Get(), rc);
+        std::string expected =
+            "ODBC Return Code: " + std::to_string(rc) + "\r\nNo ODBC diagnostic info available";
+        EXPECT_EQ(error.Message(), expected);
+        EXPECT_EQ(error.Count(), 0);
+        EXPECT_EQ(GetDiagText(SQL_HANDLE_ENV, environment.Get(), rc), expected);
+    }
+}
+
+TEST(ODBCError, RecordsOfAFailedCallInTheExactLayout) {
+    test::UseTestODBCConfig();
+    TODBCEnvironment environment;
+    environment.Open();
+    TODBCHandle connection = TODBCHandle::Allocate(SQL_HANDLE_DBC, environment.Handle(), SQL_HANDLE_ENV);
+    std::string text = "DRIVER={No Such Driver};Database=x";
+    SQLRETURN rc = ODBC().SQLDriverConnect(connection.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    ASSERT_EQ(rc, SQL_ERROR);
+    std::string diagText = GetDiagText(SQL_HANDLE_DBC, connection.Get(), rc);
+    try {
+        RaiseODBCError(SQL_HANDLE_DBC, connection.Get(), rc);
+    } catch (const EODBCError& error) {
+        ASSERT_GE(error.Count(), 1);
+        EXPECT_EQ(error.RetCode(), SQL_ERROR);
+        // unixODBC: "[unixODBC][Driver Manager]Can't open lib '...' : file not found"
+        EXPECT_EQ(error.DiagRec(0).SQLState(), "01000");
+        EXPECT_NE(error.DiagRec(0).ErrorMsg().find("No Such Driver"), std::string::npos);
+        EXPECT_EQ(error.Message(), ExpectedBlocks(error));
+        EXPECT_EQ(diagText, error.Message());
+        EXPECT_EQ(error.OriginalSQL().Count() + error.ProcessedSQL().Count() + error.AdditionalInfo().Count(), 0);
+        return;
+    }
+    FAIL() << "no EODBCError";
+}
+
+TEST(ODBCError, InvalidHandleWhileReadingTextRaises) {
+    RequireODBC();
+    EXPECT_THROW(GetDiagText(SQL_HANDLE_DBC, SQL_NULL_HANDLE, SQL_ERROR), Exception);
+    EODBCError error(SQL_HANDLE_DBC, SQL_NULL_HANDLE, SQL_ERROR);
+    EXPECT_EQ(error.Message(), "ODBC Return Code: -1\r\nNo ODBC diagnostic info available");
+}
+
+TEST(ODBCApi, MissingLibraryAndMissingEntryPoint) {
+    EXPECT_EQ(ODBCLibrary().FileName(), "libodbc.so.2");
+
+    TODBCLibrary missing("libbrevan-no-such-odbc.so.7");
+    EXPECT_FALSE(missing.Load());
+    try {
+        missing.Require();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), "ODBC library libbrevan-no-such-odbc.so.7 not found in the path");
+    }
+
+    // A library that loads but exports none of the entry points.
+    TODBCLibrary wrong("libc.so.6");
+    EXPECT_THROW(wrong.Load(), EOSError);
+    EXPECT_FALSE(wrong.Loaded());
+    EXPECT_EQ(wrong.Api().SQLAllocConnect, nullptr);
+
+    TODBCLibrary real(DefaultODBCLibraryName);
+    ASSERT_TRUE(real.Load());
+    EXPECT_NE(real.Api().SQLBindParameter, nullptr);
+    real.Unload();
+    EXPECT_EQ(real.Api().SQLAllocHandle, nullptr);
+}
+
+}  // namespace
+}  // namespace brevan

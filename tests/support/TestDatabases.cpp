@@ -1,0 +1,128 @@
+#include "support/TestDatabases.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+#include "rtl/StrUtils.h"
+
+namespace brevan::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first file listed by one of the packages whose name ends in suffix.
+std::string FindPackageFile(const std::string& package, const std::string& suffix) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/var/lib/dpkg/info", error)) {
+        std::string name = entry.path().filename().string();
+        if (name != package + ".list" && !(name.starts_with(package + ":") && name.ends_with(".list")))
+            continue;
+        std::ifstream list(entry.path());
+        for (std::string line; std::getline(list, line);)
+            if (line.ends_with(suffix) && fs::exists(line))
+                return line;
+    }
+    return {};
+}
+
+std::string DriverPath(const std::string& package, const std::string& fileName) {
+    std::string path = FindPackageFile(package, "/" + fileName);
+    if (!path.empty())
+        return path;
+    for (const char* folder : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
+                               "/usr/lib64", "/usr/lib/odbc", "/usr/local/lib"}) {
+        fs::path candidate = fs::path(folder) / fileName;
+        if (fs::exists(candidate))
+            return candidate.string();
+    }
+    throw std::runtime_error("ODBC driver " + fileName + " not found (install the " + package + " package)");
+}
+
+// The private configuration folder; removed when the process ends.
+struct TODBCConfig {
+    TempDir Folder;
+
+    TODBCConfig() {
+        std::ofstream(Folder.File("odbcinst.ini"))
+            << "[ODBC]\nTrace=No\nPooling=No\n\n"
+            << "[" << SQLiteDriverName << "]\nDescription=SQLite 3 ODBC driver\nDriver="
+            << SQLiteDriverPath() << "\nDontDLClose=1\n\n"
+            << "[" << PostgresDriverName << "]\nDescription=PostgreSQL ODBC driver (ANSI)\nDriver="
+            << PostgresDriverPath() << "\nDontDLClose=1\n";
+        std::ofstream(Folder.File("odbc.ini"));
+        setenv("ODBCSYSINI", Folder.Path().c_str(), 1);
+        setenv("ODBCINI", Folder.File("odbc.ini").c_str(), 1);
+    }
+};
+
+}  // namespace
+
+std::string SQLiteDriverPath() {
+    return DriverPath("libsqliteodbc", "libsqlite3odbc.so");
+}
+
+std::string PostgresDriverPath() {
+    return DriverPath("odbc-postgresql", "psqlodbca.so");
+}
+
+void UseTestODBCConfig() {
+    static TODBCConfig config;
+}
+
+TSQLiteDatabase::TSQLiteDatabase(const std::string& fileName) : FFileName(FFolder.File(fileName)) {
+    UseTestODBCConfig();
+}
+
+TStringList TSQLiteDatabase::Params() const {
+    TStringList lines;
+    lines.Add(std::string("DRIVER=") + SQLiteDriverName);
+    lines.Add("Database=" + FFileName);
+    return lines;
+}
+
+TPostgresServer PostgresServer() {
+    const std::string stateFile = BREVAN_PG_STATE_FILE;
+    std::ifstream in(stateFile);
+    if (!in)
+        throw std::runtime_error("The PostgreSQL test cluster is not running: " + stateFile +
+                                 " is missing. Run the test through ctest (fixture pg_cluster) or start it "
+                                 "with tests/support/pg-cluster start " + stateFile);
+    TPostgresServer server;
+    for (std::string line; std::getline(in, line);) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        if (key == "host")
+            server.Host = value;
+        else if (key == "port")
+            server.Port = std::atoi(value.c_str());
+        else if (key == "database")
+            server.Database = value;
+        else if (key == "user")
+            server.User = value;
+    }
+    if (server.Host.empty() || server.Port <= 0 || server.Database.empty())
+        throw std::runtime_error("The PostgreSQL test cluster did not finish starting: " + stateFile +
+                                 " has no host, port or database");
+    return server;
+}
+
+TStringList PostgresParams(const std::string& database) {
+    UseTestODBCConfig();
+    TPostgresServer server = PostgresServer();
+    TStringList lines;
+    lines.Add(std::string("DRIVER=") + PostgresDriverName);
+    lines.Add("Server=" + server.Host);
+    lines.Add("Port=" + std::to_string(server.Port));
+    lines.Add("Database=" + (database.empty() ? server.Database : database));
+    lines.Add("UID=" + server.User);
+    return lines;
+}
+
+}  // namespace brevan::test

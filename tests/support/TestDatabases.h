@@ -1,0 +1,56 @@
+// Databases for tests that talk to real ODBC drivers: a private driver
+// registration, SQLite database files in a temporary folder, and the
+// PostgreSQL cluster that the pg_cluster test fixture starts for a run.
+#pragma once
+
+#include <string>
+
+#include "TempDir.h"
+#include "rtl/StringList.h"
+
+namespace brevan::test {
+
+// Driver names registered in the private odbcinst.ini.
+inline constexpr const char* SQLiteDriverName = "SQLite3";
+inline constexpr const char* PostgresDriverName = "PostgreSQL ANSI";
+
+// Writes a private odbcinst.ini (SQLite and the ANSI PostgreSQL driver) and an
+// empty odbc.ini, and points ODBCSYSINI/ODBCINI at them. Once per process;
+// every helper below calls it, so call it yourself only when you use ODBC
+// without them. Nothing under /etc is read or touched.
+void UseTestODBCConfig();
+
+// The driver libraries as installed by their packages.
+std::string SQLiteDriverPath();
+std::string PostgresDriverPath();
+
+// A SQLite database file in its own temporary folder, removed with it.
+class TSQLiteDatabase {
+public:
+    explicit TSQLiteDatabase(const std::string& fileName = "test.db");
+    const std::string& FileName() const { return FFileName; }
+    // DRIVER=SQLite3 and Database=<file>, one line each.
+    TStringList Params() const;
+
+private:
+    TempDir FFolder;
+    std::string FFileName;
+};
+
+// The cluster of this test run (from the fixture's state file).
+struct TPostgresServer {
+    std::string Host;
+    int Port = 0;
+    std::string Database;
+    std::string User;
+};
+
+// Reads the state file; throws with a clear message when the cluster was not
+// started (tests must then fail, not skip).
+TPostgresServer PostgresServer();
+
+// DRIVER, Server, Port, Database and UID lines for the test cluster;
+// database "" means the run's test database.
+TStringList PostgresParams(const std::string& database = "");
+
+}  // namespace brevan::test
