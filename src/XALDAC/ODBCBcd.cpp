@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -47,7 +48,7 @@ TBcd Pack(TDigits value, std::string_view input) {
 }
 
 // Step 3: only "-" (leading), digits and one decimal separator.
-TBcd ConvertPlain(std::string_view text, char decimalSeparator, std::string_view input) {
+TBcd ConvertPlain(std::string_view text, std::string_view decimalSeparator, std::string_view input) {
     if (text.empty() || text == "0")
         return ZeroBcd();
     TDigits value;
@@ -57,14 +58,16 @@ TBcd ConvertPlain(std::string_view text, char decimalSeparator, std::string_view
         pos = 1;
     }
     bool separatorSeen = false;
-    for (; pos < text.size(); ++pos) {
+    while (pos < text.size()) {
         char c = text[pos];
         if (c >= '0' && c <= '9') {
             value.Digits += c;
             if (separatorSeen)
                 ++value.Scale;
-        } else if (c == decimalSeparator && !separatorSeen) {
+            ++pos;
+        } else if (!separatorSeen && !decimalSeparator.empty() && text.substr(pos).starts_with(decimalSeparator)) {
             separatorSeen = true;
+            pos += decimalSeparator.size();
         } else {
             InvalidBcd(input);
         }
@@ -75,11 +78,10 @@ TBcd ConvertPlain(std::string_view text, char decimalSeparator, std::string_view
 }
 
 // A floating text rounded to 18 significant digits, shown with 11 decimals.
-std::string ExponentToPlain(std::string_view text, char decimalSeparator, std::string_view input) {
-    std::string normal(Trim(text));
-    for (char& c : normal)
-        if (c == decimalSeparator)
-            c = '.';
+std::string ExponentToPlain(std::string_view text, std::string_view decimalSeparator, std::string_view input) {
+    std::string normal = Trim(text);
+    if (!decimalSeparator.empty() && decimalSeparator != ".")
+        normal = StringReplace(normal, decimalSeparator, ".");
     double x = 0;
     const char* begin = normal.data();
     const char* end = begin + normal.size();
@@ -148,30 +150,37 @@ TBcd ZeroBcd() {
     return zero;
 }
 
-TBcd StrToBcdChecked(std::string_view text, char decimalSeparator, char thousandSeparator) {
+TBcd StrToBcdChecked(std::string_view text, std::string_view decimalSeparator,
+                     std::string_view thousandSeparator) {
     std::string work;
     if (text.find_first_of("eE") != std::string_view::npos) {
         work = ExponentToPlain(text, decimalSeparator, text);
-        decimalSeparator = '.';
-        thousandSeparator = '\0';
+        decimalSeparator = ".";
+        thousandSeparator = "";
     } else {
         work = text;
-        size_t separator = work.find(decimalSeparator);
-        if (separator != std::string::npos && work.size() - separator - 1 > MaxDecimals)
-            work.resize(separator + 1 + MaxDecimals);
+        size_t separator = decimalSeparator.empty() ? std::string::npos : work.find(decimalSeparator);
+        size_t decimals = separator + decimalSeparator.size();
+        if (separator != std::string::npos && work.size() - decimals > MaxDecimals)
+            work.resize(decimals + MaxDecimals);
     }
-    if (thousandSeparator != '\0' && thousandSeparator != decimalSeparator)
-        std::erase(work, thousandSeparator);
+    if (!thousandSeparator.empty() && thousandSeparator != decimalSeparator)
+        work = StringReplace(work, thousandSeparator, "");
     return ConvertPlain(work, decimalSeparator, text);
+}
+
+TBcd StrToBcdChecked(std::string_view text) {
+    const TFormatSettings& settings = FormatSettings();
+    return StrToBcdChecked(text, settings.DecimalSeparator, settings.ThousandSeparator);
 }
 
 TBcd FloatToBcdValue(double x) {
     char text[64];
     std::snprintf(text, sizeof text, "%.14G", x);
-    return StrToBcdChecked(text, '.', '\0');
+    return StrToBcdChecked(text, ".", "");
 }
 
-std::string BcdToStr(const TBcd& value, char decimalSeparator) {
+std::string BcdToStr(const TBcd& value, std::string_view decimalSeparator) {
     int integerDigits = value.Precision - value.Scale;
     std::string integerPart;
     for (int i = 0; i < integerDigits; ++i)
@@ -187,7 +196,7 @@ std::string BcdToStr(const TBcd& value, char decimalSeparator) {
     std::string result = value.Negative && !(integerPart.empty() && fractionPart.empty()) ? "-" : "";
     result += integerPart.empty() ? "0" : integerPart;
     if (!fractionPart.empty())
-        result += decimalSeparator + fractionPart;
+        result += std::string(decimalSeparator) + fractionPart;
     return result;
 }
 
@@ -196,7 +205,7 @@ double BcdToDouble(const TBcd& value) {
 }
 
 TBcd Int64ToBcd(std::int64_t value) {
-    return StrToBcdChecked(std::to_string(value), '.', '\0');
+    return StrToBcdChecked(std::to_string(value), ".", "");
 }
 
 int BcdCompare(const TBcd& a, const TBcd& b) {

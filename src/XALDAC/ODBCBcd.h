@@ -40,14 +40,17 @@ TBcd ZeroBcd();
 // (2) the thousands separator (when it differs) is removed everywhere;
 // (3) only "-", digits and the decimal separator remain allowed.
 // Failure: EBcdException "%s is not a valid BCD value" with the input.
-TBcd StrToBcdChecked(std::string_view text, char decimalSeparator, char thousandSeparator);
+TBcd StrToBcdChecked(std::string_view text, std::string_view decimalSeparator,
+                     std::string_view thousandSeparator);
+// The same with the process-wide separators.
+TBcd StrToBcdChecked(std::string_view text);
 
 // x in general format with 14 significant digits, converted as above.
 TBcd FloatToBcdValue(double x);
 
 // Plain text: "-" when negative, the integer digits (at least "0"), then the
 // separator and the decimals without trailing zeros, if any remain.
-std::string BcdToStr(const TBcd& value, char decimalSeparator = '.');
+std::string BcdToStr(const TBcd& value, std::string_view decimalSeparator = ".");
 double BcdToDouble(const TBcd& value);
 TBcd Int64ToBcd(std::int64_t value);
 // Numeric comparison (-1, 0, 1); precision and scale do not matter.

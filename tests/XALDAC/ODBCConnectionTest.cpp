@@ -165,6 +165,19 @@ TEST_P(ConnectionTest, TableNames) {
     EXPECT_LT(views.IndexOf("names_a"), 0);
 }
 
+TEST(ODBCConnection, PostgresCatalogueAndInformation) {
+    auto connection = Connection(test::PostgresParams());
+    connection->Open();
+    ExecSQL(*connection,
+            "CREATE OR REPLACE FUNCTION brevan_answer() RETURNS integer AS 'SELECT 42' LANGUAGE sql");
+    TStringList procedures;
+    connection->GetStoredProcNames(procedures, "public");
+    EXPECT_GE(procedures.IndexOf("public.brevan_answer"), 0) << procedures.CommaText();
+
+    EXPECT_EQ(connection->CatalogName(), test::PostgresServer().Database);
+    EXPECT_EQ(connection->SchemaName(), test::PostgresServer().User);
+}
+
 TEST(ODBCConnection, FailedConnectRaisesTheDriversRecords) {
     struct Case {
         const char* Name;
