@@ -1,0 +1,249 @@
+// FloatToDecimal and the fixed kinds of float text: FloatToStrF, FloatToStr, CurrToStr.
+#include "rtl/FloatDecimal.h"
+#include "rtl/Format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace brevan {
+
+namespace {
+
+// Digits taken from the exact binary value before any rounding of ours; far
+// more than a double holds, so that only our half-away rounding decides.
+constexpr int SourceDigits = 40;
+
+// Rounds rec to keep digits (half away from zero on the next digit).
+void RoundAt(TFloatRec& rec, int keep) {
+    if (keep >= rec.count) return;
+    if (keep < 0) {
+        rec.count = 0;
+        return;
+    }
+    const bool up = rec.digits[keep] >= '5';
+    rec.count = keep;
+    if (!up) return;
+    int i = keep - 1;
+    while (i >= 0 && rec.digits[i] == '9') --i;
+    if (i < 0) {  // all nines: 999.5 -> 1000
+        rec.digits[0] = '1';
+        rec.count = 1;
+        ++rec.exponent;
+        return;
+    }
+    ++rec.digits[i];
+    rec.count = i + 1;
+}
+
+void StripTrailingZeros(TFloatRec& rec) {
+    while (rec.count > 0 && rec.digits[rec.count - 1] == '0') --rec.count;
+    if (rec.count == 0) {
+        rec.exponent = 0;
+        rec.negative = false;
+    }
+}
+
+int ClampInt(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+
+// The fixed-point body: integer digits (at least "0") and exactly decimals
+// decimal places, with or without grouping.
+void AppendFixed(std::string& out, const TFloatRec& rec, int decimals, bool grouped, const TFormatSettings& fs) {
+    char intDigits[340];
+    int n = 0;
+    for (int i = 0; i < rec.exponent; ++i) intDigits[n++] = rec.DigitAt(i);
+    if (n == 0) intDigits[n++] = '0';
+    if (grouped) {
+        AppendGroupedDigits(out, std::string_view(intDigits, n), fs.ThousandSeparator);
+    } else {
+        out.append(intDigits, n);
+    }
+    if (decimals <= 0) return;
+    out += fs.DecimalSeparator;
+    for (int i = 0; i < decimals; ++i) out += rec.DigitAt(rec.exponent + i);
+}
+
+void AppendGeneral(std::string& out, const TFloatRec& rec, int precision, int expDigits, const TFormatSettings& fs) {
+    if (rec.IsZero()) {
+        out += '0';
+        return;
+    }
+    if (rec.negative) out += '-';
+    if (rec.exponent > precision || rec.exponent < -4) {
+        out += rec.digits[0];
+        if (rec.count > 1) {
+            out += fs.DecimalSeparator;
+            out.append(rec.digits + 1, rec.count - 1);
+        }
+        AppendExponent(out, 'E', rec.exponent - 1, false, expDigits);
+        return;
+    }
+    if (rec.exponent <= 0) {
+        out += '0';
+        out += fs.DecimalSeparator;
+        out.append(static_cast<size_t>(-rec.exponent), '0');
+        out.append(rec.digits, rec.count);
+        return;
+    }
+    for (int i = 0; i < rec.exponent; ++i) out += rec.DigitAt(i);
+    if (rec.count > rec.exponent) {
+        out += fs.DecimalSeparator;
+        out.append(rec.digits + rec.exponent, rec.count - rec.exponent);
+    }
+}
+
+void AppendCurrency(std::string& out, const TFloatRec& rec, int decimals, const TFormatSettings& fs) {
+    std::string number;
+    AppendFixed(number, rec, decimals, true, fs);
+    const std::string& cs = fs.CurrencyString;
+    if (!rec.negative) {
+        switch (fs.CurrencyFormat) {
+            case 1: out += number + cs; break;
+            case 2: out += cs + " " + number; break;
+            case 3: out += number + " " + cs; break;
+            default: out += cs + number; break;
+        }
+        return;
+    }
+    switch (fs.NegCurrFormat) {
+        case 0: out += "(" + cs + number + ")"; break;
+        case 2: out += cs + "-" + number; break;
+        case 3: out += cs + number + "-"; break;
+        case 4: out += "(" + number + cs + ")"; break;
+        case 5: out += "-" + number + cs; break;
+        case 6: out += number + "-" + cs; break;
+        case 7: out += number + cs + "-"; break;
+        case 8: out += "-" + number + " " + cs; break;
+        case 9: out += "-" + cs + " " + number; break;
+        case 10: out += number + " " + cs + "-"; break;
+        case 11: out += cs + " " + number + "-"; break;
+        case 12: out += cs + " -" + number; break;
+        case 13: out += number + "- " + cs; break;
+        case 14: out += "(" + cs + " " + number + ")"; break;
+        case 15: out += "(" + number + " " + cs + ")"; break;
+        default: out += "-" + cs + number; break;
+    }
+}
+
+}  // namespace
+
+TFloatRec FloatToDecimal(double value, int precision, int decimals) {
+    TFloatRec rec;
+    if (std::isnan(value)) {
+        rec.special = TFloatRec::NaN;
+        return rec;
+    }
+    rec.negative = value < 0;
+    if (std::isinf(value)) {
+        rec.special = TFloatRec::Inf;
+        return rec;
+    }
+    const double a = std::fabs(value);
+    if (a == 0) {
+        rec.negative = false;
+        return rec;
+    }
+    char buf[80];
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, SourceDigits - 1);
+    const char* p = buf;
+    const char* end = res.ptr;
+    rec.digits[rec.count++] = *p++;
+    if (p < end && *p == '.') ++p;
+    while (p < end && *p != 'e') rec.digits[rec.count++] = *p++;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
+    rec.exponent = exp10 + 1;
+    RoundAt(rec, ClampInt(precision, 1, SourceDigits));
+    if (decimals < NoDecimalLimit) RoundAt(rec, rec.exponent + decimals);
+    StripTrailingZeros(rec);
+    return rec;
+}
+
+void AppendGroupedDigits(std::string& out, std::string_view digits, std::string_view sep) {
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[i];
+        const size_t left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) out += sep;
+    }
+}
+
+std::string SpecialFloatText(const TFloatRec& rec) {
+    if (rec.special == TFloatRec::NaN) return "NAN";
+    return rec.negative ? "-INF" : "INF";
+}
+
+void AppendExponent(std::string& out, char letter, int exponent, bool alwaysSign, int minDigits) {
+    out += letter;
+    if (exponent < 0) {
+        out += '-';
+    } else if (alwaysSign) {
+        out += '+';
+    }
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, exponent < 0 ? -exponent : exponent);
+    const auto len = static_cast<int>(res.ptr - buf);
+    if (len < minDigits) out.append(static_cast<size_t>(minDigits - len), '0');
+    out.append(buf, res.ptr);
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
+    precision = ClampInt(precision, 1, 18);
+    std::string out;
+    switch (format) {
+        case ffGeneral:
+        case ffExponent: {
+            const TFloatRec rec = FloatToDecimal(value, precision);
+            if (rec.special != TFloatRec::None) return SpecialFloatText(rec);
+            digits = ClampInt(digits, 0, 4);
+            if (format == ffGeneral) {
+                AppendGeneral(out, rec, precision, digits, fs);
+                return out;
+            }
+            if (rec.negative) out += '-';
+            out += rec.DigitAt(0);
+            if (precision > 1) {
+                out += fs.DecimalSeparator;
+                for (int i = 1; i < precision; ++i) out += rec.DigitAt(i);
+            }
+            AppendExponent(out, 'E', rec.IsZero() ? 0 : rec.exponent - 1, true, digits);
+            return out;
+        }
+        case ffFixed:
+        case ffNumber:
+        case ffCurrency: {
+            digits = ClampInt(digits, 0, 18);
+            const TFloatRec rec = FloatToDecimal(value, std::min(precision, 15), digits);
+            if (rec.special != TFloatRec::None) return SpecialFloatText(rec);
+            if (rec.exponent > precision) return FloatToStrF(value, ffGeneral, precision, 0, fs);
+            if (format == ffCurrency) {
+                AppendCurrency(out, rec, digits, fs);
+                return out;
+            }
+            if (rec.negative) out += '-';
+            AppendFixed(out, rec, digits, format == ffNumber, fs);
+            return out;
+        }
+    }
+    return out;
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+    return FloatToStrF(value, format, precision, digits, FormatSettings());
+}
+
+std::string FloatToStr(double value, const TFormatSettings& fs) { return FloatToStrF(value, ffGeneral, 15, 0, fs); }
+
+std::string FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
+
+std::string CurrToStr(double value, const TFormatSettings& fs) {
+    const TFloatRec rec = FloatToDecimal(value, 15, 4);
+    if (rec.special != TFloatRec::None) return SpecialFloatText(rec);
+    std::string out;
+    AppendGeneral(out, rec, 19, 0, fs);  // a currency amount never switches to scientific form
+    return out;
+}
+
+std::string CurrToStr(double value) { return CurrToStr(value, FormatSettings()); }
+
+}  // namespace brevan
