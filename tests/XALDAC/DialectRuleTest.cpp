@@ -13,6 +13,8 @@ struct TReplaceCase {
     const char* Expected;
 };
 
+void PrintTo(const TReplaceCase& c, std::ostream* os) { *os << c.Pattern << " on " << c.Text; }
+
 class DialectReplace : public testing::TestWithParam<TReplaceCase> {};
 
 TEST_P(DialectReplace, CaseInsensitiveWithGroups) {

@@ -11,6 +11,8 @@ struct TScanCase {
     std::vector<std::string> Names;
 };
 
+void PrintTo(const TScanCase& c, std::ostream* os) { *os << c.Sql; }
+
 class ParamScan : public testing::TestWithParam<TScanCase> {};
 
 TEST_P(ParamScan, ProcessedTextAndNames) {
@@ -34,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A", "B", "C", "D", "E", "F", "G", "H", "I"}},
         TScanCase{"where x = :\"My Param\" and y = 1", "where x = ? and y = 1", {"My Param"}},
         TScanCase{"/* :X it's */ :Y", "/* :X it's */ ?", {"Y"}},
-        TScanCase{"a /*/ :X */ b", "a /*/ ?", {"X"}},  // slash-star-slash is a whole comment
+        TScanCase{"a /*/ :X */ b", "a /*/ ? */ b", {"X"}},  // slash-star-slash is a whole comment
         TScanCase{"a /* :X", "a /* :X", {}},           // unterminated comment runs to the end
         TScanCase{"a /* c */:Y", "a /* c */?", {"Y"}},
         TScanCase{"WHERE X = ?", "WHERE X = ?", {"PARAM0"}},
