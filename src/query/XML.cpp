@@ -264,7 +264,9 @@ public:
 
         size_t Next(size_t from, size_t end) {
             if (starts_ == nullptr) return std::string::npos;
-            while (i_ < starts_->size() && (*starts_)[i_] < from) ++i_;
+            i_ = static_cast<size_t>(
+                std::lower_bound(starts_->begin() + static_cast<std::ptrdiff_t>(i_), starts_->end(), from) -
+                starts_->begin());
             for (; i_ < starts_->size(); ++i_) {
                 size_t s = (*starts_)[i_];
                 if (s + key_.size() + 2 > end) break;
