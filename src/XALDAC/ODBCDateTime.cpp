@@ -10,7 +10,7 @@ TDateTime TimeStructToDateTime(const SQL_TIME_STRUCT& value) {
     return EncodeTime(value.hour, value.minute, value.second, 0);
 }
 
-TDateTime Time2StructToDateTime(const TSQLTime2Struct& value) {
+TDateTime Time2StructToDateTime(const SQL_SS_TIME2_STRUCT& value) {
     return EncodeTime(value.hour, value.minute, value.second, 0);
 }
 

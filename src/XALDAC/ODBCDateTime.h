@@ -3,24 +3,16 @@
 
 #include <sqlext.h>
 
+#include "XALDAC/ODBCTypes.h"
 #include "rtl/DateTime.h"
 
 namespace brevan {
 
-// The SQL Server time-with-fraction structure (C type SQL_C_BINARY, SQL type
-// -154): hour, minute, second, then the fraction in nanoseconds.
-struct TSQLTime2Struct {
-    SQLUSMALLINT hour;
-    SQLUSMALLINT minute;
-    SQLUSMALLINT second;
-    SQLUINTEGER fraction;
-};
-
 // An invalid date or time raises EConvertError (from EncodeDate/EncodeTime).
 TDateTime DateStructToDateTime(const SQL_DATE_STRUCT& value);
 TDateTime TimeStructToDateTime(const SQL_TIME_STRUCT& value);
-// The fraction is ignored.
-TDateTime Time2StructToDateTime(const TSQLTime2Struct& value);
+// The SQL Server time structure; the fraction is ignored.
+TDateTime Time2StructToDateTime(const SQL_SS_TIME2_STRUCT& value);
 // Milliseconds from the nanosecond fraction. Before 1899-12-30 the time of
 // day carries the opposite sign: 1899-12-29 12:00 is -1.5.
 TDateTime TimestampStructToDateTime(const SQL_TIMESTAMP_STRUCT& value);

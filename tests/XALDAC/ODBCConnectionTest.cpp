@@ -57,11 +57,16 @@ test::TSQLiteDatabase& SQLiteFile() {
     return database;
 }
 
+test::TPostgresDatabase& PostgresDatabase() {
+    static test::TPostgresDatabase database;
+    return database;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Drivers, ConnectionTest,
     testing::Values(Target{"SQLite", [] { return SQLiteFile().Params(); }, "SQLite", drvtSQLLite,
                            TDBMSKind::SQLite, "sqlite3odbc"},
-                    Target{"PostgreSQL", [] { return test::PostgresParams(); }, "PostgreSQL", drvtPostgreSQL,
+                    Target{"PostgreSQL", [] { return PostgresDatabase().Params(); }, "PostgreSQL", drvtPostgreSQL,
                            TDBMSKind::PostgreSQL, "psqlodbca"}),
     [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.Name); });
 
@@ -147,9 +152,9 @@ TEST_P(ConnectionTest, ParamsCannotChangeWhileOpen) {
 TEST_P(ConnectionTest, TableNames) {
     auto connection = Connection(params_);
     connection->Open();
+    ExecSQL(*connection, "DROP VIEW IF EXISTS names_v");
     ExecSQL(*connection, "DROP TABLE IF EXISTS names_b");
     ExecSQL(*connection, "DROP TABLE IF EXISTS names_a");
-    ExecSQL(*connection, "DROP VIEW IF EXISTS names_v");
     ExecSQL(*connection, "CREATE TABLE names_a (id INTEGER)");
     ExecSQL(*connection, "CREATE TABLE names_b (id INTEGER)");
     ExecSQL(*connection, "CREATE VIEW names_v AS SELECT id FROM names_a");
@@ -166,7 +171,8 @@ TEST_P(ConnectionTest, TableNames) {
 }
 
 TEST(ODBCConnection, PostgresCatalogueAndInformation) {
-    auto connection = Connection(test::PostgresParams());
+    test::TPostgresDatabase database;
+    auto connection = Connection(database.Params());
     connection->Open();
     ExecSQL(*connection,
             "CREATE OR REPLACE FUNCTION brevan_answer() RETURNS integer AS 'SELECT 42' LANGUAGE sql");
@@ -174,7 +180,7 @@ TEST(ODBCConnection, PostgresCatalogueAndInformation) {
     connection->GetStoredProcNames(procedures, "public");
     EXPECT_GE(procedures.IndexOf("public.brevan_answer"), 0) << procedures.CommaText();
 
-    EXPECT_EQ(connection->CatalogName(), test::PostgresServer().Database);
+    EXPECT_EQ(connection->CatalogName(), database.Name());
     EXPECT_EQ(connection->SchemaName(), test::PostgresServer().User);
 }
 

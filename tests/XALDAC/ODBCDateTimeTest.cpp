@@ -63,7 +63,7 @@ TEST(ODBCDateTime, ToStructsDropMilliseconds) {
     EXPECT_DOUBLE_EQ(TimestampStructToDateTime(DateTimeToTimestampStruct(-1.5)), -1.5);
     EXPECT_DOUBLE_EQ(DateStructToDateTime(DateTimeToDateStruct(value)), EncodeDate(2024, 3, 5));
     EXPECT_DOUBLE_EQ(TimeStructToDateTime(time), EncodeTime(13, 14, 15));
-    EXPECT_DOUBLE_EQ(Time2StructToDateTime(TSQLTime2Struct{13, 14, 15, 123456700}), EncodeTime(13, 14, 15));
+    EXPECT_DOUBLE_EQ(Time2StructToDateTime(SQL_SS_TIME2_STRUCT{13, 14, 15, 123456700}), EncodeTime(13, 14, 15));
 }
 
 TEST(ODBCDateTime, InvalidStructuresRaise) {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "rtl/StrUtils.h"
 
 namespace brevan::test {
@@ -106,6 +108,8 @@ TPostgresServer PostgresServer() {
             server.Database = value;
         else if (key == "user")
             server.User = value;
+        else if (key == "bindir")
+            server.BinDir = value;
     }
     if (server.Host.empty() || server.Port <= 0 || server.Database.empty())
         throw std::runtime_error("The PostgreSQL test cluster did not finish starting: " + stateFile +
@@ -123,6 +127,33 @@ TStringList PostgresParams(const std::string& database) {
     lines.Add("Database=" + (database.empty() ? server.Database : database));
     lines.Add("UID=" + server.User);
     return lines;
+}
+
+namespace {
+
+// Runs one of the cluster's client programs against the test cluster.
+void RunClient(const std::string& program, const std::string& arguments) {
+    TPostgresServer server = PostgresServer();
+    std::string command = "'" + server.BinDir + "/" + program + "' -h " + server.Host + " -p " +
+                          std::to_string(server.Port) + " -U " + server.User + " " + arguments;
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("PostgreSQL test cluster: " + command + " failed");
+}
+
+}  // namespace
+
+TPostgresDatabase::TPostgresDatabase() {
+    static int counter = 0;
+    FName = "brevan_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    RunClient("createdb", FName);
+}
+
+TPostgresDatabase::~TPostgresDatabase() {
+    try {
+        RunClient("dropdb", "--if-exists --force " + FName);
+    } catch (...) {
+        // The cluster goes away with the run anyway.
+    }
 }
 
 }  // namespace brevan::test

@@ -43,6 +43,7 @@ struct TPostgresServer {
     int Port = 0;
     std::string Database;
     std::string User;
+    std::string BinDir;  // the server's client programs (createdb, dropdb, psql)
 };
 
 // Reads the state file; throws with a clear message when the cluster was not
@@ -52,5 +53,21 @@ TPostgresServer PostgresServer();
 // DRIVER, Server, Port, Database and UID lines for the test cluster;
 // database "" means the run's test database.
 TStringList PostgresParams(const std::string& database = "");
+
+// A database of its own on the test cluster, created empty and dropped with
+// this object: tests running in parallel never see each other's tables.
+class TPostgresDatabase {
+public:
+    TPostgresDatabase();
+    ~TPostgresDatabase();
+    TPostgresDatabase(const TPostgresDatabase&) = delete;
+    TPostgresDatabase& operator=(const TPostgresDatabase&) = delete;
+
+    const std::string& Name() const { return FName; }
+    TStringList Params() const { return PostgresParams(FName); }
+
+private:
+    std::string FName;
+};
 
 }  // namespace brevan::test
