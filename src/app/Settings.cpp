@@ -1,0 +1,160 @@
+#include "app/Settings.h"
+
+#include "app/AppGlobals.h"
+#include "app/SettingsKeys.h"
+#include "rtl/Exception.h"
+#include "rtl/Files.h"
+#include "rtl/Format.h"
+#include "rtl/IniFile.h"
+#include "rtl/Lock.h"
+#include "rtl/Process.h"
+#include "rtl/StrUtils.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace brevan {
+
+namespace {
+
+// Guards the open-read-or-write-save sequence of ReadSetting and WriteSetting.
+TReentrantLock& SettingsLock() {
+    static TReentrantLock lock;
+    return lock;
+}
+
+std::string ResolveFile(const std::string& file) { return IsBlank(file) ? GetSettingsFileName() : file; }
+
+// Settings floats always use "." whatever the process formats say.
+const TFormatSettings& DotFormats() {
+    static const TFormatSettings formats = [] {
+        TFormatSettings f = FormatSettings();
+        f.DecimalSeparator = ".";
+        f.ThousandSeparator = ",";
+        return f;
+    }();
+    return formats;
+}
+
+std::int64_t TextToInteger(std::string_view text, std::int64_t def) { return StrToInt64Def(std::string(text), def); }
+
+double TextToFloat(std::string_view text, double def) {
+    double value = 0;
+    return TryStrToFloat(std::string(text), value, DotFormats()) ? value : def;
+}
+
+TSettingValue Convert(TSettingKind kind, std::string_view stored, std::string_view def) {
+    switch (kind) {
+        case TSettingKind::Integer: return TextToInteger(stored, TextToInteger(def, 0));
+        case TSettingKind::Float: return TextToFloat(stored, TextToFloat(def, 0));
+        case TSettingKind::Boolean: return TextToInteger(stored, TextToInteger(def, 0)) != 0;
+        case TSettingKind::Text: return std::string(stored);
+    }
+    return std::string(stored);
+}
+
+std::string ValueText(const TSettingValue& value) {
+    struct Visitor {
+        std::string operator()(std::int64_t v) const { return std::to_string(v); }
+        std::string operator()(double v) const { return FloatToStr(v, DotFormats()); }
+        std::string operator()(bool v) const { return v ? "1" : "0"; }
+        std::string operator()(const std::string& v) const { return v; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+std::string KindText(TSettingKind kind, const TSettingValue& value) {
+    std::string text = ValueText(value);
+    switch (kind) {
+        case TSettingKind::Integer: return std::to_string(StrToInt64(Trim(text)));
+        case TSettingKind::Float: return FloatToStr(StrToFloat(Trim(text), DotFormats()), DotFormats());
+        case TSettingKind::Boolean:
+            if (auto b = std::get_if<bool>(&value)) return *b ? "1" : "0";
+            return StrToInt64(Trim(text)) != 0 ? "1" : "0";
+        case TSettingKind::Text: return text;
+    }
+    return text;
+}
+
+std::string ConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config";
+}
+
+}  // namespace
+
+std::string GetAppDataDir() {
+    if (SettingsBesideProgram) return GetExecutableDir();
+    std::string dir = IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(ConfigHome()) + ApplicationTitle);
+    ForceDirectories(dir);
+    return dir;
+}
+
+std::string GetSettingsFileName() {
+    return GetAppDataDir() + ChangeFileExt(ExtractFileName(GetExecutablePath()), ".ini");
+}
+
+TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::string_view key,
+                          const std::string& file, std::string_view def) {
+    TLockGuard guard(SettingsLock());
+    TIniFile ini(ResolveFile(file));
+    if (!ini.ValueExists(section, key)) return Convert(kind, def, def);
+    return Convert(kind, ini.ReadString(section, key, def), def);
+}
+
+void WriteSetting(TSettingKind kind, std::string_view section, std::string_view key, const std::string& file,
+                  const TSettingValue& value) {
+    TLockGuard guard(SettingsLock());
+    TIniFile ini(ResolveFile(file));
+    ini.WriteString(section, key, KindText(kind, value));
+    ini.UpdateFile(0600);
+}
+
+std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, std::string_view def,
+                                const std::string& file) {
+    return std::get<std::int64_t>(ReadSetting(TSettingKind::Integer, section, key, file, def));
+}
+
+double ReadFloatSetting(std::string_view section, std::string_view key, std::string_view def,
+                        const std::string& file) {
+    return std::get<double>(ReadSetting(TSettingKind::Float, section, key, file, def));
+}
+
+bool ReadBooleanSetting(std::string_view section, std::string_view key, std::string_view def,
+                        const std::string& file) {
+    return std::get<bool>(ReadSetting(TSettingKind::Boolean, section, key, file, def));
+}
+
+std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,
+                            const std::string& file) {
+    return std::get<std::string>(ReadSetting(TSettingKind::Text, section, key, file, def));
+}
+
+double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay, const std::string& file) {
+    return std::trunc(ReadFloatSetting(section, key, FloatToStr(defaultDay, DotFormats()), file));
+}
+
+std::string ReadSectionText(std::string_view section, const std::string& file) {
+    std::string text;
+    for (const std::string& line : TIniFile(ResolveFile(file)).ReadSectionValues(section)) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}
+
+bool SettingsSectionExists(std::string_view section, const std::string& file) {
+    return TIniFile(ResolveFile(file)).SectionExists(section);
+}
+
+TRoundingSettings ReadRoundingSettings(std::string_view scriptFileName, const std::string& file) {
+    std::string_view section = SettingsSectionExists(scriptFileName, file) ? scriptFileName : settings::SecParams;
+    TRoundingSettings r;
+    r.RoundCurr = static_cast<int>(ReadIntegerSetting(section, settings::KeyRoundCurr, settings::DefRoundCurr, file));
+    r.RoundTot = static_cast<int>(ReadIntegerSetting(section, settings::KeyRoundTot, settings::DefRoundTot, file));
+    r.RoundQnt = static_cast<int>(ReadIntegerSetting(section, settings::KeyRoundQnt, settings::DefRoundQnt, file));
+    return r;
+}
+
+}  // namespace brevan

@@ -1,0 +1,58 @@
+// The settings file: where it lives and how values of each kind are read and
+// written. Every call opens the file, does its work and, for writes, saves the
+// whole file before returning. An empty or blank file name means the
+// program's settings file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace brevan {
+
+enum class TSettingKind { Integer = 0, Float = 1, Boolean = 2, Text = 3 };
+using TSettingValue = std::variant<std::int64_t, double, bool, std::string>;
+
+// The folder of the settings file and the run log, with a trailing separator:
+// the program's folder with -INI, else "$XDG_CONFIG_HOME/Brevan ETL/" (by
+// default "~/.config/Brevan ETL/"), created when missing.
+std::string GetAppDataDir();
+// GetAppDataDir() + the program file's name with the extension ".ini".
+std::string GetSettingsFileName();
+
+// Reads one value of the kind; def is given as text and converted to the kind.
+// Missing file, section or key, or an unreadable number, give the default.
+TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::string_view key,
+                          const std::string& file = "", std::string_view def = "");
+// Writes one value converted to the kind (raises EConvertError when a text is
+// not a number of the kind) and saves the file (mode 0600 when created).
+void WriteSetting(TSettingKind kind, std::string_view section, std::string_view key, const std::string& file,
+                  const TSettingValue& value);
+
+std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, std::string_view def,
+                                const std::string& file = "");
+double ReadFloatSetting(std::string_view section, std::string_view key, std::string_view def,
+                        const std::string& file = "");
+bool ReadBooleanSetting(std::string_view section, std::string_view key, std::string_view def,
+                        const std::string& file = "");
+std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,
+                            const std::string& file = "");
+// A date stored as a day number; a fractional part is cut to whole days.
+double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,
+                      const std::string& file = "");
+
+// All key=value lines of a section, one per line (CR LF), in file order.
+std::string ReadSectionText(std::string_view section, const std::string& file = "");
+bool SettingsSectionExists(std::string_view section, const std::string& file = "");
+
+// Decimal places handed to scripts. A section named after the script file,
+// when present, supplies all three (each with its own default); otherwise PARAMS.
+struct TRoundingSettings {
+    int RoundCurr = 2;
+    int RoundTot = 2;
+    int RoundQnt = 3;
+};
+TRoundingSettings ReadRoundingSettings(std::string_view scriptFileName, const std::string& file = "");
+
+}  // namespace brevan

@@ -1,0 +1,107 @@
+// Runs the real program, copied into a private folder and started with -INI so
+// that its settings and log.txt stay in that folder.
+#include "TempDir.h"
+#include "app/EncryptedFile.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/wait.h>
+
+namespace brevan {
+
+using test::TempDir;
+
+namespace {
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(std::string(BREVAN_BINARY_DIR) + "/brevan-etl", dir.File("brevan-etl"));
+    }
+    // Runs the program in the private folder; returns its exit code.
+    int Run(const std::string& args) {
+        std::string command = "cd '" + dir.Path() + "' && XDG_CONFIG_HOME='" + dir.Path() + "' ./brevan-etl " + args + " >stdout.txt 2>stderr.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The log with every "(pid) date time - " prefix replaced by "<P>" and the
+    // indentation of continuation lines by "<I>".
+    // (without -INI the log is in the per-user folder, XDG_CONFIG_HOME/Brevan ETL/).
+    std::string Log(const std::string& name = "log.txt") {
+        static const std::regex prefix(R"(\(\d+\) \d{4}-\d\d-\d\d( \d\d:\d\d:\d\d)? - )");
+        static const std::regex indent("\r\n +");
+        return std::regex_replace(std::regex_replace(TempDir::Read(dir.File(name)), prefix, "<P>"), indent, "\r\n<I>");
+    }
+    std::string Banner(const std::string& echo) {
+        return "<P>" + std::string(87, '=') + "\r\n<I>Starting Brevan ETL (" + echo + ")\r ";
+    }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ProgramRun, AutoWithoutScriptsLogsTheErrorAndFails) {
+    EXPECT_EQ(Run("-INI -AUTO"), 1);
+    std::string log = TempDir::Read(dir.File("log.txt"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(^\((\d+)\) (\S+ \S+) - =)")));
+    std::string prefix = m[0].str().substr(0, m[0].length() - 1);
+    EXPECT_EQ(log.substr(0, prefix.size() + 89), prefix + std::string(87, '=') + "\r\n");
+    std::string second = std::string(prefix.size(), ' ') + " Starting Brevan ETL (2 : -INI : -AUTO)\r ";
+    EXPECT_EQ(log.substr(prefix.size() + 89, second.size()), second);
+    EXPECT_EQ(Log(), Banner("2 : -INI : -AUTO") +
+                         "<P>Exception: É necessário preencher com os scripts a ser executados\r "
+                         "<P>Ending Brevan ETL...\r ");
+}
+
+TEST_F(ProgramRun, EncryptAndDecryptReplaceTheFile) {
+    std::string plain = "<CONFIG>\r\nOUTPUTYPE=csv\r\n</CONFIG>\r\n";
+    dir.Write("vendas.etl", plain);
+    EXPECT_EQ(Run("encrypt vendas.etl -INI"), 0);
+    std::string encrypted = TempDir::Read(dir.File("vendas.etl"));
+    EXPECT_EQ(encrypted, EncodeBytes(plain));
+    EXPECT_EQ(Run("ENCRYPT vendas.etl -INI"), 0);  // already encrypted: untouched
+    EXPECT_EQ(TempDir::Read(dir.File("vendas.etl")), encrypted);
+    EXPECT_EQ(Run("decrypt vendas.etl -INI"), 0);
+    EXPECT_EQ(TempDir::Read(dir.File("vendas.etl")), plain);
+    EXPECT_EQ(Run("decrypt vendas.etl -INI"), 0);  // plain: untouched
+    EXPECT_EQ(TempDir::Read(dir.File("vendas.etl")), plain);
+    EXPECT_EQ(Log(), Banner("3 : encrypt : vendas.etl : -INI") + "<P>Ending Brevan ETL...\r " +
+                         Banner("3 : ENCRYPT : vendas.etl : -INI") + "<P>Ending Brevan ETL...\r " +
+                         Banner("3 : decrypt : vendas.etl : -INI") + "<P>Ending Brevan ETL...\r " +
+                         Banner("3 : decrypt : vendas.etl : -INI") + "<P>Ending Brevan ETL...\r ");
+}
+
+TEST_F(ProgramRun, DamagedOrMissingFilesAreLoggedAndFail) {
+    std::string damaged = EncodeBytes(std::string(500, 'a')).substr(0, 8);
+    dir.Write("bad.etl", damaged);
+    EXPECT_EQ(Run("decrypt bad.etl -INI"), 1);
+    EXPECT_EQ(TempDir::Read(dir.File("bad.etl")), damaged);
+    EXPECT_NE(Log().find("<P>Exception: Decompression error: "), std::string::npos) << Log();
+    EXPECT_EQ(Run("encrypt missing.etl -INI"), 1);
+    EXPECT_NE(Log().find("<P>Exception: Cannot open file \"missing.etl\""), std::string::npos) << Log();
+}
+
+TEST_F(ProgramRun, ModesNotYetBuiltSayWhy) {
+    EXPECT_EQ(Run("-INI -AUTO vendas.etl LOJA=1"), 1);
+    std::string log = Log();
+    EXPECT_NE(log.find(Banner("4 : -INI : -AUTO : vendas.etl : LOJA=1") + "<P>Exception: Automatic mode is not available yet"),
+              std::string::npos) << log;
+    EXPECT_EQ(Run("encrypt"), 1);  // one argument: interactive mode
+    std::string userLog = Log("Brevan ETL/log.txt");
+    EXPECT_EQ(userLog.find(Banner("1 : encrypt") + "<P>Exception: The main window is not available"), 0u) << userLog;
+}
+
+TEST_F(ProgramRun, HelpAndVersionPrintWithoutLogging) {
+    EXPECT_EQ(Run("--help"), 0);
+    std::string usage = TempDir::Read(dir.File("stdout.txt"));
+    for (const char* word : {"-INI", "-AUTO", "NAME=VALUE", "encrypt FILE", "decrypt FILE", "log.txt", "Exit status"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_EQ(TempDir::Read(dir.File("stdout.txt")).rfind("brevan-etl ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("log.txt")));
+}
+
+}  // namespace brevan
