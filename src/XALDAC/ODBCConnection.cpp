@@ -476,4 +476,18 @@ void TODBCConnection::GetStoredProcNames(TStringList& list, const std::string& s
     }
 }
 
+void TODBCConnection::GetDataSourceNames(TODBCDataSourceType dataSourceType, TStringList& list) {
+    TLockGuard lock(FConnectionLock);
+    if (!FEnvironment)
+        throw EDatabaseError("Environment property required for this operation");
+    FEnvironment->GetDataSourceNames(dataSourceType, list);
+}
+
+void TODBCConnection::GetDriverNames(TStringList& list) {
+    TLockGuard lock(FConnectionLock);
+    if (!FEnvironment)
+        throw EDatabaseError("Environment property required for this operation");
+    FEnvironment->GetDriverNames(list);
+}
+
 }  // namespace brevan

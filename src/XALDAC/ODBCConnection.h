@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "XALDAC/ODBCDriverKind.h"
+#include "XALDAC/ODBCEnvironment.h"
 #include "XALDAC/ODBCHandle.h"
 #include "rtl/Lock.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
-
-class TODBCEnvironment;
 
 // Passed unchanged as the ODBC driver-completion argument.
 enum class TDriverCompletion { dcNoPrompt = 0, dcComplete = 1, dcPrompt = 2, dcComplete_Required = 3 };
@@ -129,6 +128,9 @@ public:
     // Catalogue lists; the list is cleared first.
     void GetTableNames(TStringList& list, TODBCTableType tableType, const std::string& schema = "");
     void GetStoredProcNames(TStringList& list, const std::string& schema = "");
+    // The environment's lists (see TODBCEnvironment).
+    void GetDataSourceNames(TODBCDataSourceType dataSourceType, TStringList& list);
+    void GetDriverNames(TStringList& list);
 
     TReentrantLock& ODBCConnectionLock() const { return FConnectionLock; }
 

@@ -337,7 +337,8 @@ TEST(ODBCEnvironment, ConnectionsFollowTheirEnvironment) {
 TEST(ODBCEnvironment, DriverAndDataSourceLists) {
     test::UseTestODBCConfig();
     TStringList drivers;
-    DefaultEnvironment().GetDriverNames(drivers);
+    TODBCConnection connection;
+    connection.GetDriverNames(drivers);
     EXPECT_GE(drivers.IndexOf(test::SQLiteDriverName), 0) << drivers.CommaText();
     EXPECT_GE(drivers.IndexOf(test::PostgresDriverName), 0) << drivers.CommaText();
 
