@@ -1,6 +1,7 @@
 #include "XALDAC/ODBCConnection.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 #include "XALDAC/ODBCApi.h"
@@ -250,13 +251,22 @@ void TODBCConnection::DoDisconnect() {
     TLockGuard lock(FConnectionLock);
     if (!Connected())
         return;
-    if (InTransaction())
-        Rollback();
+    // A rollback that fails (the server went away) must not keep a dead
+    // connection open for ever: the link is still closed and the error raised.
+    std::exception_ptr rollbackError;
+    try {
+        if (InTransaction())
+            Rollback();
+    } catch (const EODBCError&) {
+        rollbackError = std::current_exception();
+    }
     CloseDataSets();
     Check(ODBC().SQLDisconnect(FConHandle.Get()));
     FConHandle.Reset();
     FDriverType = drvtUnspecified;
     FDBMSKind = TDBMSKind::Unspecified;
+    if (rollbackError)
+        std::rethrow_exception(rollbackError);
 }
 
 void TODBCConnection::GetInfo(SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,

@@ -184,6 +184,24 @@ TEST(ODBCConnection, PostgresCatalogueAndInformation) {
     EXPECT_EQ(connection->SchemaName(), test::PostgresServer().User);
 }
 
+TEST(ODBCConnection, LostServerConnectionStillCloses) {
+    test::TPostgresDatabase database;
+    auto victim = Connection(database.Params());
+    victim->Open();
+    std::string pid = QueryValue(*victim, "SELECT pg_backend_pid()");
+    victim->StartTransaction();
+    ExecSQL(*victim, "CREATE TABLE lost (id INTEGER)");
+
+    auto admin = Connection(database.Params());
+    admin->Open();
+    EXPECT_EQ(QueryValue(*admin, "SELECT pg_terminate_backend(" + pid + ")"), "1");
+
+    EXPECT_THROW(victim->Close(), EODBCError);  // the rollback cannot reach the server
+    EXPECT_FALSE(victim->Connected());
+    victim->Open();
+    EXPECT_EQ(QueryValue(*victim, "SELECT COUNT(*) FROM pg_tables WHERE tablename = 'lost'"), "0");
+}
+
 TEST(ODBCConnection, FailedConnectRaisesTheDriversRecords) {
     struct Case {
         const char* Name;

@@ -82,7 +82,12 @@ TEST(ODBCError, RecordsOfAFailedCallInTheExactLayout) {
 
 TEST(ODBCError, InvalidHandleWhileReadingTextRaises) {
     RequireODBC();
-    EXPECT_THROW(GetDiagText(SQL_HANDLE_DBC, SQL_NULL_HANDLE, SQL_ERROR), Exception);
+    try {
+        GetDiagText(SQL_HANDLE_DBC, SQL_NULL_HANDLE, SQL_ERROR);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Invalid handleType");
+    }
     EODBCError error(SQL_HANDLE_DBC, SQL_NULL_HANDLE, SQL_ERROR);
     EXPECT_EQ(error.Message(), "ODBC Return Code: -1\r\nNo ODBC diagnostic info available");
 }
