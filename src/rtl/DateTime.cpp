@@ -158,7 +158,7 @@ TDateTime TimeOf(TDateTime value) {
 
 TDateTime IncDay(TDateTime value, int64_t days) {
     const double moved = value + static_cast<double>(days);
-    if (value >= 0 && moved >= 0) return moved;
+    if ((value >= 0 && moved >= 0) || days > 10'000'000 || days < -10'000'000) return moved;
     // Crossing or below day 0 the time runs the other way in the fraction,
     // so move the moment itself.
     return FromInstantMs(InstantMs(SplitDateTime(value)) + days * MSecsPerDay);

@@ -48,6 +48,7 @@ public:
     }
     FormatArg(double v) noexcept : kind_(Kind::Float), float_(v) {}  // NOLINT
     FormatArg(float v) noexcept : kind_(Kind::Float), float_(v) {}   // NOLINT
+    FormatArg(long double v) noexcept : kind_(Kind::Float), float_(static_cast<double>(v)) {}  // NOLINT
     FormatArg(const char* s) noexcept : kind_(Kind::String), text_(s != nullptr ? s : "") {}  // NOLINT
     FormatArg(std::string_view s) noexcept : kind_(Kind::String), text_(s) {}  // NOLINT
     FormatArg(const std::string& s) noexcept : kind_(Kind::String), text_(s) {}  // NOLINT
