@@ -90,6 +90,7 @@ TEST(Format, Floats) {
         {"%.0n", {-1234.5}, "-1,235"},
         {"%n", {999.999}, "1,000.00"},
         {"[%10.2f]", {-3.14159}, "[     -3.14]"},
+        {"[%2:12.2f]", {0, "x", 3.14159}, "[        3.14]"},
         {"%f %e", {NaN, Inf}, "NAN INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatWith(c, CFormatSettings()), c.expected) << c.fmt;
