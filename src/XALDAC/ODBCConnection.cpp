@@ -63,7 +63,11 @@ TODBCConnection::~TODBCConnection() {
     try {
         Close();
     } catch (...) {
-        // The handle is freed with this object whatever the driver says.
+        // The handle goes with this object whatever the driver says.
+    }
+    if (FConHandle) {
+        ODBC().SQLDisconnect(FConHandle.Get());
+        FConHandle.Reset();
     }
     DetachClients();
     if (FEnvironment)
