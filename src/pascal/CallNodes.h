@@ -1,0 +1,63 @@
+// Executable calls of script and native routines.
+#pragma once
+
+#include "pascal/Runtime.h"
+
+namespace brevan::pascal {
+
+class CallExpr : public Expr {
+public:
+    CallExpr(const Type* t, SourcePos pos, const Routine* r) : Expr(t, pos), R(r) {}
+    void Eval(Ctx& c, Value& out) const override { Invoke(c, out); }
+    int64_t Int(Ctx& c) const override {
+        Value v;
+        Invoke(c, v);
+        return v.I;
+    }
+    double Real(Ctx& c) const override {
+        Value v;
+        Invoke(c, v);
+        return v.D;
+    }
+    std::string Str(Ctx& c) const override {
+        Value v;
+        Invoke(c, v);
+        return std::move(v.S);
+    }
+    void Invoke(Ctx& c, Value& out) const;
+
+    const Routine* R;
+    std::vector<ExprPtr> Args;
+};
+
+// A call through a routine reference held in a variable.
+class ProcVarCallExpr : public Expr {
+public:
+    ProcVarCallExpr(const Type* t, SourcePos pos, ExprPtr target, const Signature* sig)
+        : Expr(t, pos), Target(std::move(target)), Sig(sig) {}
+    void Eval(Ctx& c, Value& out) const override;
+    ExprPtr Target;
+    const Signature* Sig;
+    std::vector<ExprPtr> Args;
+};
+
+// Evaluates the arguments of a call into temporary slots of the value stack;
+// var parameters point at the caller's storage.
+class ArgFrame {
+public:
+    ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& args);
+    ~ArgFrame();
+    ArgFrame(const ArgFrame&) = delete;
+    ArgFrame& operator=(const ArgFrame&) = delete;
+    Value** Ptrs() { return ptrs_.data(); }
+    size_t Count() const { return ptrs_.size(); }
+
+private:
+    Ctx& c_;
+    ValueStack::Mark mark_;
+    Value* slots_ = nullptr;
+    size_t n_ = 0;
+    std::vector<Value*> ptrs_;
+};
+
+}  // namespace brevan::pascal

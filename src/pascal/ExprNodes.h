@@ -1,0 +1,519 @@
+// Executable expression nodes: variables, literals, operators, conversions.
+#pragma once
+
+#include "pascal/Runtime.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace brevan::pascal {
+
+// ---------- literals and variables
+
+class ConstExpr : public Expr {
+public:
+    ConstExpr(const Type* t, SourcePos pos, Value v) : Expr(t, pos), V(std::move(v)) { Constant = true; }
+    void Eval(Ctx&, Value& out) const override { CopyValue(out, V); }
+    int64_t Int(Ctx&) const override { return V.I; }
+    double Real(Ctx&) const override { return V.D; }
+    std::string Str(Ctx&) const override { return V.S; }
+    Value V;
+};
+
+// A slot of the current frame (Global=false) or of the globals.
+template <bool Global>
+class VarExpr : public Expr {
+public:
+    VarExpr(const Type* t, SourcePos pos, int slot) : Expr(t, pos), Slot(slot) { LValue = true; }
+    Value& At(Ctx& c) const { return Global ? c.Globals[Slot] : c.Fp[Slot]; }
+    Value* Ref(Ctx& c) const override { return &At(c); }
+    void Eval(Ctx& c, Value& out) const override { CopyValue(out, At(c)); }
+    int64_t Int(Ctx& c) const override { return At(c).I; }
+    double Real(Ctx& c) const override { return At(c).D; }
+    std::string Str(Ctx& c) const override { return At(c).S; }
+    int Slot;
+};
+
+// A var parameter (or a with-binding): the slot points at the storage.
+class RefVarExpr : public Expr {
+public:
+    RefVarExpr(const Type* t, SourcePos pos, int slot, bool global) : Expr(t, pos), Slot(slot), Global(global) {
+        LValue = true;
+    }
+    Value& At(Ctx& c) const { return (Global ? c.Globals[Slot] : c.Fp[Slot]).Deref(); }
+    Value* Ref(Ctx& c) const override { return &At(c); }
+    void Eval(Ctx& c, Value& out) const override { CopyValue(out, At(c)); }
+    int64_t Int(Ctx& c) const override { return At(c).I; }
+    double Real(Ctx& c) const override { return At(c).D; }
+    std::string Str(Ctx& c) const override { return At(c).S; }
+    int Slot;
+    bool Global;
+};
+
+// Evaluates an rvalue into a value kept by the caller (used for r.f of a function result).
+inline const Value& Materialize(Ctx& c, const Expr& e, Value& tmp) {
+    if (e.LValue) return *e.Ref(c);
+    e.Eval(c, tmp);
+    return tmp;
+}
+
+class FieldExpr : public Expr {
+public:
+    FieldExpr(const Type* t, SourcePos pos, ExprPtr base, int index)
+        : Expr(t, pos), Base(std::move(base)), Index(index) {
+        LValue = Base->LValue;
+    }
+    Value* Ref(Ctx& c) const override {
+        if (!LValue) return nullptr;
+        Value* r = Base->Ref(c);
+        return &AsList(*r)->Items[Index];
+    }
+    void Eval(Ctx& c, Value& out) const override {
+        Value tmp;
+        const Value& b = Materialize(c, *Base, tmp);
+        CopyValue(out, AsList(b)->Items[Index]);
+    }
+    int64_t Int(Ctx& c) const override {
+        if (LValue) return Ref(c)->I;
+        return Expr::Int(c);
+    }
+    double Real(Ctx& c) const override {
+        if (LValue) return Ref(c)->D;
+        return Expr::Real(c);
+    }
+    std::string Str(Ctx& c) const override {
+        if (LValue) return Ref(c)->S;
+        return Expr::Str(c);
+    }
+    ExprPtr Base;
+    int Index;
+};
+
+// a[i] of a static (Lo..Hi) or dynamic (Lo = 0) array.
+class ArrayIndexExpr : public Expr {
+public:
+    ArrayIndexExpr(const Type* t, SourcePos pos, ExprPtr base, ExprPtr index, int64_t lo)
+        : Expr(t, pos), Base(std::move(base)), Index(std::move(index)), Lo(lo) {
+        LValue = true;
+    }
+    Value* Element(Ctx& c, const Value& arr) const {
+        int64_t i = Index->Int(c) - Lo;
+        auto* list = AsList(arr);
+        if (!list || i < 0 || static_cast<uint64_t>(i) >= list->Items.size())
+            throw ERuntimeError(ErrorCode::ErOutOfRange, "");
+        return &list->Items[static_cast<size_t>(i)];
+    }
+    Value* Ref(Ctx& c) const override {
+        if (Base->LValue) return Element(c, *Base->Ref(c));
+        // a dynamic array returned by a function still shares its storage
+        Value tmp;
+        Base->Eval(c, tmp);
+        if (tmp.H && !AsList(tmp)->ValueSemantics) return Element(c, tmp);
+        throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
+    }
+    void Eval(Ctx& c, Value& out) const override {
+        Value tmp;
+        const Value& b = Materialize(c, *Base, tmp);
+        CopyValue(out, *Element(c, b));
+    }
+    int64_t Int(Ctx& c) const override {
+        Value tmp;
+        return Element(c, Materialize(c, *Base, tmp))->I;
+    }
+    double Real(Ctx& c) const override {
+        Value tmp;
+        return Element(c, Materialize(c, *Base, tmp))->D;
+    }
+    std::string Str(Ctx& c) const override {
+        Value tmp;
+        return Element(c, Materialize(c, *Base, tmp))->S;
+    }
+    ExprPtr Base, Index;
+    int64_t Lo;
+};
+
+// s[i]: the i-th byte of a string, 1-based.
+class StrIndexExpr : public Expr {
+public:
+    StrIndexExpr(const Type* t, SourcePos pos, ExprPtr base, ExprPtr index)
+        : Expr(t, pos), Base(std::move(base)), Index(std::move(index)) {}
+    int64_t Int(Ctx& c) const override {
+        int64_t i = Index->Int(c);
+        if (Base->LValue) return At(*Base->Ref(c), i);
+        std::string s = Base->Str(c);
+        Value v;
+        v.S = std::move(s);
+        return At(v, i);
+    }
+    static int64_t At(const Value& v, int64_t i) {
+        if (i < 1 || static_cast<uint64_t>(i) > v.S.size())
+            throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
+        return static_cast<unsigned char>(v.S[static_cast<size_t>(i - 1)]);
+    }
+    ExprPtr Base, Index;
+};
+
+// ---------- conversions
+
+class IntToRealExpr : public Expr {
+public:
+    IntToRealExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
+    double Real(Ctx& c) const override {
+        if (E->T->Kind == TypeKind::Integer && E->T->Int == IntKind::UInt64)
+            return static_cast<double>(static_cast<uint64_t>(E->Int(c)));
+        return static_cast<double>(E->Int(c));
+    }
+    ExprPtr E;
+};
+
+class CharToStrExpr : public Expr {
+public:
+    CharToStrExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
+    std::string Str(Ctx& c) const override { return std::string(1, static_cast<char>(E->Int(c))); }
+    ExprPtr E;
+};
+
+// Integer to integer of another width, enum <-> integer, Boolean <-> integer.
+class WrapIntExpr : public Expr {
+public:
+    WrapIntExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
+    int64_t Int(Ctx& c) const override {
+        int64_t v = E->Int(c);
+        if (T->Kind == TypeKind::Integer) return WrapInt(T->Int, v);
+        if (T->Kind == TypeKind::Char) return static_cast<uint8_t>(v);
+        if (T->Kind == TypeKind::Boolean) return v != 0;
+        return v;
+    }
+    ExprPtr E;
+};
+
+// A typed value into a Variant.
+class ToVariantExpr : public Expr {
+public:
+    ToVariantExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
+    void Eval(Ctx& c, Value& out) const override {
+        const Type* s = E->T;
+        switch (s->Kind) {
+            case TypeKind::Char:
+                out.T = VT::Str;
+                out.S.assign(1, static_cast<char>(E->Int(c)));
+                return;
+            case TypeKind::Integer:
+            case TypeKind::Enum:
+                out.T = VT::Int;
+                out.I = E->Int(c);
+                return;
+            default: E->Eval(c, out); return;
+        }
+    }
+    ExprPtr E;
+};
+
+// Variant conversions (VarToStr and friends); defined in Variants.cpp.
+int64_t VariantToInt(const Value& v);
+double VariantToReal(const Value& v);
+std::string VariantToStr(const Value& v);
+bool VariantToBool(const Value& v);
+
+class FromVariantExpr : public Expr {
+public:
+    FromVariantExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) {}
+    int64_t Int(Ctx& c) const override {
+        Value v;
+        E->Eval(c, v);
+        if (T->Kind == TypeKind::Boolean) return VariantToBool(v.Deref());
+        if (T->Kind == TypeKind::Char) {
+            std::string s = VariantToStr(v.Deref());
+            if (s.size() != 1) throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
+            return static_cast<unsigned char>(s[0]);
+        }
+        int64_t i = VariantToInt(v.Deref());
+        return T->Kind == TypeKind::Integer ? WrapInt(T->Int, i) : i;
+    }
+    double Real(Ctx& c) const override {
+        Value v;
+        E->Eval(c, v);
+        return VariantToReal(v.Deref());
+    }
+    std::string Str(Ctx& c) const override {
+        Value v;
+        E->Eval(c, v);
+        return VariantToStr(v.Deref());
+    }
+    void Eval(Ctx& c, Value& out) const override {
+        if (T->Kind == TypeKind::Variant || !(T->IsOrdinal() || T->Kind == TypeKind::Real || T->Kind == TypeKind::String)) {
+            Value v;
+            E->Eval(c, v);
+            CopyValue(out, v.Deref());
+            return;
+        }
+        Expr::Eval(c, out);
+    }
+    ExprPtr E;
+};
+
+// ---------- operators
+
+enum class BinOp : uint8_t { Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Gt, Le, Ge };
+
+template <BinOp Op, bool Wide>
+class IntBinExpr : public Expr {
+public:
+    IntBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r) : Expr(t, pos), L(std::move(l)), R(std::move(r)) {
+        Constant = L->Constant && R->Constant;
+    }
+    int64_t Int(Ctx& c) const override {
+        int64_t a = L->Int(c);
+        int64_t b = R->Int(c);
+        uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+        int64_t r;
+        if constexpr (Op == BinOp::Add) r = static_cast<int64_t>(ua + ub);
+        else if constexpr (Op == BinOp::Sub) r = static_cast<int64_t>(ua - ub);
+        else if constexpr (Op == BinOp::Mul) r = static_cast<int64_t>(ua * ub);
+        else if constexpr (Op == BinOp::IntDiv || Op == BinOp::Mod) {
+            if (b == 0) throw ERuntimeError(ErrorCode::ErDivideByZero, "");
+            if (b == -1) r = Op == BinOp::IntDiv ? static_cast<int64_t>(0 - ua) : 0;
+            else r = Op == BinOp::IntDiv ? a / b : a % b;
+        } else if constexpr (Op == BinOp::And) r = a & b;
+        else if constexpr (Op == BinOp::Or) r = a | b;
+        else if constexpr (Op == BinOp::Xor) r = a ^ b;
+        else if constexpr (Op == BinOp::Shl) r = static_cast<int64_t>(ua << (b & (Wide ? 63 : 31)));
+        else if constexpr (Op == BinOp::Shr) {
+            if (Wide) r = static_cast<int64_t>(ua >> (b & 63));
+            else r = static_cast<int64_t>(static_cast<uint32_t>(ua) >> (b & 31));
+        }
+        if constexpr (Wide) return r;
+        else return static_cast<int32_t>(static_cast<uint32_t>(r));
+    }
+    ExprPtr L, R;
+};
+
+template <BinOp Op>
+class CmpExpr : public Expr {
+public:
+    // Kind: 0 ordinal, 1 real, 2 string
+    CmpExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, int kind)
+        : Expr(t, pos), L(std::move(l)), R(std::move(r)), Kind(kind) {
+        Constant = L->Constant && R->Constant;
+    }
+    template <typename A>
+    static bool Test(const A& a, const A& b) {
+        if constexpr (Op == BinOp::Eq) return a == b;
+        else if constexpr (Op == BinOp::Ne) return a != b;
+        else if constexpr (Op == BinOp::Lt) return a < b;
+        else if constexpr (Op == BinOp::Gt) return a > b;
+        else if constexpr (Op == BinOp::Le) return a <= b;
+        else return a >= b;
+    }
+    int64_t Int(Ctx& c) const override {
+        if (Kind == 0) {
+            int64_t a = L->Int(c);
+            return Test(a, R->Int(c));
+        }
+        if (Kind == 1) {
+            double a = L->Real(c);
+            return Test(a, R->Real(c));
+        }
+        if (L->LValue && R->LValue) return Test(L->Ref(c)->S, R->Ref(c)->S);
+        std::string a = L->Str(c);
+        return Test(a, R->Str(c));
+    }
+    ExprPtr L, R;
+    int Kind;
+};
+
+template <BinOp Op>
+class RealBinExpr : public Expr {
+public:
+    RealBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r) : Expr(t, pos), L(std::move(l)), R(std::move(r)) {
+        Constant = L->Constant && R->Constant;
+    }
+    double Real(Ctx& c) const override {
+        double a = L->Real(c);
+        double b = R->Real(c);
+        if constexpr (Op == BinOp::Add) return a + b;
+        else if constexpr (Op == BinOp::Sub) return a - b;
+        else if constexpr (Op == BinOp::Mul) return a * b;
+        else {
+            if (b == 0) throw ERuntimeError(ErrorCode::ErDivideByZero, "");
+            return a / b;
+        }
+    }
+    ExprPtr L, R;
+};
+
+// Joins any number of strings and Chars.
+class ConcatExpr : public Expr {
+public:
+    ConcatExpr(const Type* t, SourcePos pos) : Expr(t, pos) {}
+    std::string Str(Ctx& c) const override {
+        std::string out;
+        for (const auto& p : Parts) {
+            if (p->T->Kind == TypeKind::Char) out.push_back(static_cast<char>(p->Int(c)));
+            else if (p->LValue) out += p->Ref(c)->S;
+            else out += p->Str(c);
+            c.CheckString(out.size());
+        }
+        return out;
+    }
+    std::vector<ExprPtr> Parts;
+};
+
+// and / or of Booleans, evaluated left to right with short circuit.
+class LogicExpr : public Expr {
+public:
+    LogicExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, bool isAnd)
+        : Expr(t, pos), L(std::move(l)), R(std::move(r)), IsAnd(isAnd) {
+        Constant = L->Constant && R->Constant;
+    }
+    int64_t Int(Ctx& c) const override {
+        bool a = L->Int(c) != 0;
+        if (IsAnd ? !a : a) return a;
+        return R->Int(c) != 0;
+    }
+    ExprPtr L, R;
+    bool IsAnd;
+};
+
+class NegExpr : public Expr {
+public:
+    NegExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
+    int64_t Int(Ctx& c) const override {
+        int64_t v = static_cast<int64_t>(0 - static_cast<uint64_t>(E->Int(c)));
+        return T->IsWide() ? v : static_cast<int32_t>(static_cast<uint32_t>(v));
+    }
+    double Real(Ctx& c) const override { return -E->Real(c); }
+    ExprPtr E;
+};
+
+class NotExpr : public Expr {
+public:
+    NotExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
+    int64_t Int(Ctx& c) const override {
+        if (T->Kind == TypeKind::Boolean) return E->Int(c) == 0;
+        return WrapInt(T->Int, ~E->Int(c));
+    }
+    ExprPtr E;
+};
+
+// ---------- sets
+
+class SetLitExpr : public Expr {
+public:
+    SetLitExpr(const Type* t, SourcePos pos) : Expr(t, pos) {}
+    void Eval(Ctx& c, Value& out) const override {
+        out.T = VT::Set;
+        out.S.assign(32, '\0');
+        for (size_t i = 0; i < Lo.size(); ++i) {
+            int64_t a = Lo[i]->Int(c);
+            int64_t b = Hi[i] ? Hi[i]->Int(c) : a;
+            if (a < 0) a = 0;
+            if (b > 255) b = 255;
+            for (int64_t m = a; m <= b; ++m) SetAdd(out.S, m);
+        }
+    }
+    std::vector<ExprPtr> Lo, Hi;  // Hi[i] null for single members
+};
+
+class InSetExpr : public Expr {
+public:
+    InSetExpr(const Type* t, SourcePos pos, ExprPtr member, ExprPtr set)
+        : Expr(t, pos), Member(std::move(member)), Set(std::move(set)) {}
+    int64_t Int(Ctx& c) const override {
+        int64_t m = Member->Int(c);
+        if (Set->LValue) return SetHas(Set->Ref(c)->S, m);
+        Value v;
+        Set->Eval(c, v);
+        return SetHas(v.S, m);
+    }
+    ExprPtr Member, Set;
+};
+
+// + - * of sets, and = <> <= >= between sets.
+class SetBinExpr : public Expr {
+public:
+    SetBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, BinOp op)
+        : Expr(t, pos), L(std::move(l)), R(std::move(r)), Op(op) {}
+    static void Norm(std::string& s) { s.resize(32, '\0'); }
+    void Eval(Ctx& c, Value& out) const override {
+        Value a, b;
+        L->Eval(c, a);
+        R->Eval(c, b);
+        Norm(a.S);
+        Norm(b.S);
+        out.T = VT::Set;
+        out.S.assign(32, '\0');
+        for (int i = 0; i < 32; ++i) {
+            unsigned char x = a.S[i], y = b.S[i];
+            out.S[i] = static_cast<char>(Op == BinOp::Add ? (x | y) : Op == BinOp::Sub ? (x & ~y) : (x & y));
+        }
+    }
+    int64_t Int(Ctx& c) const override {
+        Value a, b;
+        L->Eval(c, a);
+        R->Eval(c, b);
+        Norm(a.S);
+        Norm(b.S);
+        switch (Op) {
+            case BinOp::Eq: return a.S == b.S;
+            case BinOp::Ne: return a.S != b.S;
+            case BinOp::Le:
+                for (int i = 0; i < 32; ++i)
+                    if (a.S[i] & ~b.S[i]) return false;
+                return true;
+            case BinOp::Ge:
+                for (int i = 0; i < 32; ++i)
+                    if (b.S[i] & ~a.S[i]) return false;
+                return true;
+            default: return false;
+        }
+    }
+    ExprPtr L, R;
+    BinOp Op;
+};
+
+// ---------- Variants
+
+// An operator on Variants, decided by the values at run time.
+Value VariantBinary(BinOp op, const Value& a, const Value& b);
+
+class VariantBinExpr : public Expr {
+public:
+    VariantBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, BinOp op)
+        : Expr(t, pos), L(std::move(l)), R(std::move(r)), Op(op) {}
+    void Eval(Ctx& c, Value& out) const override {
+        Value a, b;
+        L->Eval(c, a);
+        R->Eval(c, b);
+        out = VariantBinary(Op, a.Deref(), b.Deref());
+        if (out.T == VT::Str) c.CheckString(out.S.size());
+    }
+    int64_t Int(Ctx& c) const override {
+        Value v;
+        Eval(c, v);
+        return v.I;
+    }
+    ExprPtr L, R;
+    BinOp Op;
+};
+
+// Equality of objects, routine references and nil.
+class RefEqExpr : public Expr {
+public:
+    RefEqExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, bool equal)
+        : Expr(t, pos), L(std::move(l)), R(std::move(r)), Equal(equal) {}
+    static const void* Identity(const Value& v) {
+        if (v.T == VT::Proc) return v.P;
+        return v.H.get();
+    }
+    int64_t Int(Ctx& c) const override {
+        Value a, b;
+        L->Eval(c, a);
+        R->Eval(c, b);
+        return (Identity(a) == Identity(b)) == Equal;
+    }
+    ExprPtr L, R;
+    bool Equal;
+};
+
+}  // namespace brevan::pascal

@@ -1,0 +1,109 @@
+#include "pascal/HostApi.h"
+
+#include "pascal/StmtNodes.h"
+
+#include <pthread.h>
+
+namespace brevan::pascal {
+
+std::string CompilerMessage::ToString() const {
+    return "[" + Kind + "] (" + std::to_string(Row) + ":" + std::to_string(Col) + "): " + Text;
+}
+
+ScriptEngine::ScriptEngine() : env_(std::make_shared<Environment>()) {}
+
+void ScriptEngine::Reset() {
+    env_ = std::make_shared<Environment>();
+    program_.reset();
+    messages_.clear();
+    error_ = RunError{};
+}
+
+void ScriptEngine::AddConstant(const std::string& name, const std::string& value) {
+    env_->AddConstant(name, env_->T.String, Value::Str(value));
+}
+
+void ScriptEngine::AddType(const std::string& name, const std::string& declaration) {
+    env_->AddType(name, declaration);
+}
+
+void ScriptEngine::AddFunction(const std::string& declaration, NativeFn fn) {
+    env_->AddRoutine(declaration, std::move(fn));
+}
+
+bool ScriptEngine::Compile(const std::string& text) {
+    messages_.clear();
+    program_.reset();
+    try {
+        program_ = CompileProgram(text, env_);
+        return true;
+    } catch (const ECompileError& e) {
+        messages_.push_back({"Error", e.Pos.Row, e.Pos.Col, e.Message()});
+    } catch (const std::bad_alloc&) {
+        messages_.push_back({"Error", 0, 0, "Out of memory"});
+    }
+    return false;
+}
+
+bool ScriptEngine::Execute() {
+    error_ = RunError{};
+    if (!program_) {
+        error_.Code = ErrorCode::erNoMainProc;
+        error_.Text = ErrorText(error_.Code, "");
+        return false;
+    }
+    return Run(*program_, Limits, error_);
+}
+
+namespace {
+const char* StackLowLimit(size_t reserve) {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    void* addr = nullptr;
+    size_t size = 0;
+    const char* low = nullptr;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > reserve * 2) low = static_cast<const char*>(addr) + reserve;
+    pthread_attr_destroy(&attr);
+    return low;
+}
+}  // namespace
+
+bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError& error) {
+    Ctx c;
+    c.Limits = limits;
+    c.Budget = std::make_shared<MemoryBudget>();
+    c.Budget->Limit = limits.MaxElements;
+    c.UnitName = program.Name;
+    c.StackLow = StackLowLimit(limits.StackReserve);
+    error = RunError{};
+    try {
+        std::vector<Value> globals(program.GlobalTypes.size());
+        for (size_t i = 0; i < globals.size(); ++i) InitSlot(globals[i], program.GlobalTypes[i], c.Budget);
+        c.Globals = globals.data();
+        struct Clear {
+            std::vector<Value>& g;
+            ~Clear() { g.clear(); }
+        } clear{globals};
+        if (program.Main->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");
+        return true;
+    } catch (const std::exception& e) {
+        ERuntimeError re = ToRuntimeError(e);
+        error.Code = re.Code;
+        error.Param = re.Param;
+        error.Text = re.Message();
+    }
+    error.UnitName = program.Name;
+    error.Row = c.Pos.Row;
+    error.Col = c.Pos.Col;
+    return false;
+}
+
+Value& RecordField(Value& record, size_t index) {
+    auto* l = AsList(record.Deref());
+    if (!l || index >= l->Items.size()) throw ERuntimeError(ErrorCode::erOutofRecordRange, "");
+    return l->Items[index];
+}
+
+Value NewRecord(const Type* recordType) { return DefaultValue(recordType, nullptr); }
+
+}  // namespace brevan::pascal

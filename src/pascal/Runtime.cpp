@@ -1,0 +1,235 @@
+#include "pascal/Runtime.h"
+
+#include "rtl/StrUtils.h"
+
+#include <new>
+
+namespace brevan::pascal {
+
+Value* ValueStack::Push(size_t n, Mark& mark) {
+    mark = {chunk_, top_};
+    if (chunks_.empty() || top_ + n > chunks_[chunk_].Size) {
+        size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+        if (next < chunks_.size() && chunks_[next].Size < n) chunks_.resize(next);
+        if (next >= chunks_.size()) {
+            size_t size = std::max<size_t>(n, 4096);
+            chunks_.push_back({std::make_unique<Value[]>(size), size});
+        }
+        chunk_ = next;
+        top_ = 0;
+    }
+    Value* p = &chunks_[chunk_].Slots[top_];
+    top_ += n;
+    return p;
+}
+
+void Ctx::EnterCall() {
+    if (Depth >= Limits.MaxCallDepth) throw ERuntimeError(ErrorCode::erOutOfStackRange, "");
+    auto* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (StackLow && here < StackLow) throw ERuntimeError(ErrorCode::erOutOfStackRange, "");
+}
+
+void Expr::Eval(Ctx& c, Value& out) const {
+    switch (T->Kind) {
+        case TypeKind::Integer:
+        case TypeKind::Char:
+        case TypeKind::Enum:
+            out.T = VT::Int;
+            out.I = Int(c);
+            return;
+        case TypeKind::Boolean:
+            out.T = VT::Bool;
+            out.I = Int(c);
+            return;
+        case TypeKind::Real:
+            out.T = VT::Real;
+            out.D = Real(c);
+            return;
+        case TypeKind::String:
+            out.T = VT::Str;
+            out.S = Str(c);
+            return;
+        default:
+            if (Value* r = Ref(c)) {
+                CopyValue(out, *r);
+                return;
+            }
+            throw ERuntimeError(ErrorCode::ErInternalError, "");
+    }
+}
+
+int64_t Expr::Int(Ctx& c) const {
+    Value v;
+    Eval(c, v);
+    return v.I;
+}
+
+double Expr::Real(Ctx& c) const {
+    Value v;
+    Eval(c, v);
+    return v.D;
+}
+
+std::string Expr::Str(Ctx& c) const {
+    Value v;
+    Eval(c, v);
+    return std::move(v.S);
+}
+
+namespace {
+// Puts the frame back to empty slots, releasing strings and boxes.
+void ClearSlots(Value* frame, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        Value& v = frame[i];
+        if (!v.S.empty()) v.S.clear();
+        if (v.S.capacity() > 256) std::string().swap(v.S);
+        if (v.H) v.H.reset();
+        v.T = VT::Empty;
+        v.I = 0;
+    }
+}
+}  // namespace
+
+void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& out) {
+    if (r.Native) {
+        NativeCall call{args, count, out, c};
+        r.Native(call);
+        return;
+    }
+    if (!r.Defined || !r.Body) throw ERuntimeError(ErrorCode::erCouldNotCallProc, "");
+    c.EnterCall();
+    size_t n = r.SlotTypes.size();
+    ValueStack::Mark mark;
+    Value* frame = c.Stack.Push(n, mark);
+    struct Guard {
+        Ctx& c;
+        Value* saved;
+        const Routine* savedRoutine;
+        Value* frame;
+        size_t n;
+        ValueStack::Mark mark;
+        ~Guard() {
+            c.Fp = saved;
+            c.Current = savedRoutine;
+            --c.Depth;
+            ClearSlots(frame, n);
+            c.Stack.Pop(mark);
+        }
+    } guard{c, c.Fp, c.Current, frame, n, mark};
+    for (size_t i = 0; i < n; ++i) {
+        if (i < count && i < r.Sig.Params.size()) {
+            if (r.Sig.Params[i].ByRef()) {
+                frame[i].T = VT::Ref;
+                frame[i].Ref = &args[i]->Deref();
+            } else {
+                CopyValue(frame[i], args[i]->Deref());
+            }
+        } else {
+            InitSlot(frame[i], r.SlotTypes[i], c.Budget);
+        }
+    }
+    ++c.Depth;
+    c.Fp = frame;
+    c.Current = &r;
+    SourcePos pos = c.Pos;
+    r.Body->Exec(c);
+    if (r.ResultSlot >= 0) {
+        Value& res = frame[r.ResultSlot];
+        out.T = res.T;
+        out.I = res.I;
+        out.S.swap(res.S);
+        out.H = std::move(res.H);
+    }
+    c.Pos = pos;
+}
+
+ERuntimeError ToRuntimeError(const std::exception& e) {
+    if (auto* re = dynamic_cast<const ERuntimeError*>(&e)) return *re;
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return ERuntimeError(ErrorCode::erOutOfMemory, "");
+    return ERuntimeError(ErrorCode::erException, e.what());
+}
+
+int64_t WrapInt(IntKind kind, int64_t v) {
+    switch (kind) {
+        case IntKind::Byte: return static_cast<uint8_t>(v);
+        case IntKind::ShortInt: return static_cast<int8_t>(v);
+        case IntKind::Word: return static_cast<uint16_t>(v);
+        case IntKind::SmallInt: return static_cast<int16_t>(v);
+        case IntKind::Integer: return static_cast<int32_t>(v);
+        case IntKind::Cardinal: return static_cast<uint32_t>(v);
+        default: return v;
+    }
+}
+
+void InitSlot(Value& slot, const Type* t, const std::shared_ptr<MemoryBudget>& budget) {
+    slot.I = 0;
+    if (!slot.S.empty()) slot.S.clear();
+    if (slot.H) slot.H.reset();
+    switch (t->Kind) {
+        case TypeKind::Integer:
+        case TypeKind::Char:
+        case TypeKind::Enum: slot.T = VT::Int; return;
+        case TypeKind::Boolean: slot.T = VT::Bool; return;
+        case TypeKind::Real: slot.T = VT::Real; slot.D = 0; return;
+        case TypeKind::String: slot.T = VT::Str; return;
+        case TypeKind::Set: slot.T = VT::Set; return;
+        case TypeKind::DynArray: slot.T = VT::List; return;
+        case TypeKind::Class:
+        case TypeKind::Nil: slot.T = VT::Object; return;
+        case TypeKind::Proc: slot.T = VT::Proc; slot.P = nullptr; return;
+        case TypeKind::StaticArray:
+        case TypeKind::Record: {
+            size_t n = t->Kind == TypeKind::Record ? t->Fields.size() : static_cast<size_t>(t->Hi - t->Lo + 1);
+            if (budget && !budget->Reserve(n)) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+            auto box = std::make_shared<ListBox>();
+            box->Budget = budget;
+            box->Counted = budget ? n : 0;
+            box->ValueSemantics = true;
+            box->Items.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                InitSlot(box->Items[i], t->Kind == TypeKind::Record ? t->Fields[i].FieldType : t->Elem, budget);
+            slot.T = VT::List;
+            slot.H = std::move(box);
+            return;
+        }
+        default: slot.T = VT::Empty; return;
+    }
+}
+
+Value DefaultValue(const Type* t, const std::shared_ptr<MemoryBudget>& budget) {
+    Value v;
+    InitSlot(v, t, budget);
+    return v;
+}
+
+int Type::FieldIndex(const std::string& upperName) const {
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (UpperCase(Fields[i].Name) == upperName) return static_cast<int>(i);
+    return -1;
+}
+
+Routine::~Routine() = default;
+
+const Routine* ClassInfo::FindMethod(const std::string& upper) const {
+    for (const ClassInfo* c = this; c; c = c->Parent) {
+        auto it = c->Methods.find(upper);
+        if (it != c->Methods.end()) return it->second;
+    }
+    return nullptr;
+}
+
+const PropertyInfo* ClassInfo::FindProperty(const std::string& upper) const {
+    for (const ClassInfo* c = this; c; c = c->Parent) {
+        auto it = c->Properties.find(upper);
+        if (it != c->Properties.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+bool ClassInfo::InheritsFrom(const ClassInfo* other) const {
+    for (const ClassInfo* c = this; c; c = c->Parent)
+        if (c == other) return true;
+    return false;
+}
+
+}  // namespace brevan::pascal

@@ -1,0 +1,110 @@
+// The state of one program run and the base classes of the executable
+// nodes the compiler produces. Nodes carry resolved slots and types: running
+// them does no name lookup.
+#pragma once
+
+#include "pascal/Errors.h"
+#include "pascal/Types.h"
+#include "pascal/Value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brevan::pascal {
+
+// Frames of script routines live on this stack; chunks never move, so a
+// pointer to a slot stays valid while its frame lives.
+class ValueStack {
+public:
+    struct Mark {
+        size_t Chunk = 0;
+        size_t Top = 0;
+    };
+    Value* Push(size_t n, Mark& mark);
+    void Pop(const Mark& mark) {
+        chunk_ = mark.Chunk;
+        top_ = mark.Top;
+    }
+
+private:
+    struct Chunk {
+        std::unique_ptr<Value[]> Slots;
+        size_t Size = 0;
+    };
+    std::vector<Chunk> chunks_;
+    size_t chunk_ = 0;
+    size_t top_ = 0;
+};
+
+// Limits of one run.
+struct RunLimits {
+    int MaxCallDepth = 4000;
+    size_t MaxStringLength = 256u << 20;     // bytes of one string
+    size_t MaxElements = 32u << 20;          // record fields and array elements in all
+    size_t StackReserve = 256u << 10;        // native stack kept free below the deepest call
+};
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };
+
+struct Ctx {
+    Value* Fp = nullptr;
+    Value* Globals = nullptr;
+    SourcePos Pos;
+    int Depth = 0;
+    int GotoLabel = -1;
+    ValueStack Stack;
+    RunLimits Limits;
+    const char* StackLow = nullptr;  // lowest usable native stack address
+    std::shared_ptr<MemoryBudget> Budget;
+    std::string UnitName;
+    const Routine* Current = nullptr;
+    // the exception being handled by an except block
+    ErrorCode ExCode = ErrorCode::ErNoError;
+    std::string ExParam;
+    SourcePos ExPos;
+    std::string ExProc;
+
+    void CheckString(size_t length) const {
+        if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+    }
+    void EnterCall();
+};
+
+class Expr {
+public:
+    Expr(const Type* t, SourcePos pos) : T(t), Pos(pos) {}
+    virtual ~Expr() = default;
+
+    const Type* T;
+    SourcePos Pos;
+    bool LValue = false;     // Ref gives the storage
+    bool Constant = false;   // may be folded at compile time
+
+    // An independent value (records and static arrays copied).
+    virtual void Eval(Ctx& c, Value& out) const;
+    virtual int64_t Int(Ctx& c) const;
+    virtual double Real(Ctx& c) const;
+    virtual std::string Str(Ctx& c) const;
+    virtual Value* Ref(Ctx& c) const { return nullptr; }
+    bool Bool(Ctx& c) const { return Int(c) != 0; }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Stmt {
+    explicit Stmt(SourcePos pos) : Pos(pos) {}
+    virtual ~Stmt() = default;
+    virtual Flow Exec(Ctx& c) const = 0;
+    SourcePos Pos;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+
+// Calls a routine with the given argument storage (var parameters point at
+// the caller's values) and puts the function result in out.
+void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& out);
+
+// The error of a native exception, for except blocks and the host.
+ERuntimeError ToRuntimeError(const std::exception& e);
+
+}  // namespace brevan::pascal

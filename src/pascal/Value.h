@@ -1,0 +1,97 @@
+// Run-time values. Every variable slot holds one Value; the static type of
+// the slot decides which members are meaningful, and the tag keeps a Variant
+// self-describing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brevan::pascal {
+
+enum class VT : uint8_t {
+    Empty,   // unassigned Variant
+    Null,    // Null Variant
+    Int,     // integers, Char, enumerations (I)
+    Real,    // real numbers, TDateTime (D)
+    Bool,    // Boolean (I = 0 or 1)
+    Str,     // string (S)
+    Set,     // set: S holds a 32-byte bitmap, empty means no member
+    List,    // record, static or dynamic array (H is a ListBox; none = empty dynamic array)
+    Object,  // class instance (H is an ObjectBox; none = nil)
+    Proc,    // routine reference (P)
+    Ref,     // var parameter: Ref points at the caller's storage
+};
+
+struct Box {
+    virtual ~Box() = default;
+};
+
+struct Value {
+    VT T = VT::Empty;
+    union {
+        int64_t I = 0;
+        double D;
+        Value* Ref;
+        const void* P;
+    };
+    std::string S;
+    std::shared_ptr<Box> H;
+
+    Value() = default;
+    static Value Int(int64_t v) { Value x; x.T = VT::Int; x.I = v; return x; }
+    static Value Real(double v) { Value x; x.T = VT::Real; x.D = v; return x; }
+    static Value Bool(bool v) { Value x; x.T = VT::Bool; x.I = v ? 1 : 0; return x; }
+    static Value Str(std::string v) { Value x; x.T = VT::Str; x.S = std::move(v); return x; }
+    static Value Null() { Value x; x.T = VT::Null; return x; }
+
+    // The slot a var parameter refers to, or the value itself.
+    Value& Deref() { return T == VT::Ref ? *Ref : *this; }
+    const Value& Deref() const { return T == VT::Ref ? *Ref : *this; }
+};
+
+// Counts the elements of every record and array of one program run, so that
+// a runaway script ends with "Out Of Memory" instead of exhausting the process.
+struct MemoryBudget {
+    size_t Used = 0;
+    size_t Limit = 0;
+    bool Reserve(size_t n) {
+        if (n > Limit - Used || Used > Limit) return false;
+        Used += n;
+        return true;
+    }
+    void Release(size_t n) { Used = n > Used ? 0 : Used - n; }
+};
+
+// Records and arrays. Records and static arrays copy on assignment
+// (ValueSemantics); dynamic arrays are shared references.
+struct ListBox : Box {
+    std::vector<Value> Items;
+    bool ValueSemantics = false;
+    std::shared_ptr<MemoryBudget> Budget;
+    size_t Counted = 0;
+
+    ~ListBox() override {
+        if (Budget) Budget->Release(Counted);
+    }
+    ListBox* Clone() const;
+};
+
+// Native objects behind script class instances.
+struct ObjectBox : Box {
+    const struct ClassInfo* Class = nullptr;
+    bool Freed = false;
+};
+
+// Deep copy of value-semantic records and static arrays; other values copy
+// as they are (strings by value, dynamic arrays and objects by reference).
+void CopyValue(Value& dst, const Value& src);
+inline ListBox* AsList(const Value& v) { return static_cast<ListBox*>(v.H.get()); }
+
+// Sets: membership in the 32-byte bitmap.
+bool SetHas(const std::string& bits, int64_t member);
+void SetAdd(std::string& bits, int64_t member);
+void SetRemove(std::string& bits, int64_t member);
+
+}  // namespace brevan::pascal
