@@ -1,5 +1,7 @@
 #include "query/TextHelpers.h"
 
+#include "TempDir.h"
+
 #include "rtl/Exception.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
 
 namespace brevan {
@@ -96,19 +99,6 @@ TEST(ISODateTime, RoundTrip) {
     }
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brevan-tmpXXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 class ScopedTmpDir {
 public:
     explicit ScopedTmpDir(const char* value) {
@@ -125,9 +115,9 @@ private:
 };
 
 TEST(TempFileNames, CreatedExclusivelyInTmpDir) {
-    TempFolder folder;
-    ScopedTmpDir tmpdir(folder.path().c_str());
-    const std::regex form(folder.path() + "/TMP[0-8][A-Y]{4}\\.TMP");
+    test::TempDir folder;
+    ScopedTmpDir tmpdir(folder.Path().c_str());
+    const std::regex form(folder.Path() + "/TMP[0-8][A-Y]{4}\\.TMP");
     std::set<std::string> names;
     for (int i = 0; i < 50; ++i) {
         std::string name = TempFileName();
