@@ -1,0 +1,204 @@
+#include "XALDAC/ODBCParams.h"
+
+#include "XALDAC/ODBCParamScan.h"
+#include "XALDAC/SQLTransformation.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+bool IsCharSQLType(SQLSMALLINT t) {
+    return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_WCHAR || t == SQL_WVARCHAR;
+}
+
+bool IsTimeSQLType(SQLSMALLINT t) {
+    return t == SQL_TYPE_TIME || t == SQL_TYPE_TIMESTAMP || t == 106 || t == 110 || t == 112 || t == 113;
+}
+
+// The item of source named like the parameter, or for "OLD_X" the item X.
+template <class Find>
+auto FindSourceFor(const std::string& name, Find find) -> decltype(find(name)) {
+    auto found = find(name);
+    if (!found && name.rfind("OLD_", 0) == 0)
+        found = find(name.substr(4, 1000));
+    return found;
+}
+
+}  // namespace
+
+TODBCParam::TODBCParam(TODBCParams* collection) : TODBCSQLVAR(collection), FCollection(collection) {}
+
+void TODBCParam::SetCollection(TODBCParams* collection) {
+    FCollection = collection;
+    FOwner = collection;
+}
+
+TFieldType TODBCParam::DataType() const { return FieldTypeForSQLType(FSQLType, FColumnSize); }
+
+void TODBCParam::SetDataType(TFieldType value) {
+    TODBCTypePair types = SQLTypesForFieldType(value, DriverType());
+    const bool hasValue = !IsNull();
+    const bool sameForm = types.CType == FCType && types.SQLType == FSQLType;
+    // A value held in another form is stored again under the new type, so
+    // that the buffer always matches its C type.
+    Variant held = hasValue && !sameForm ? AsVariant() : Variant::Null();
+    FSQLType = types.SQLType;
+    FCType = types.CType;
+    if (hasValue && !sameForm) {
+        SetAsVariant(held);
+        if (IsNull())
+            FCType = types.CType;
+    }
+}
+
+void TODBCParam::SizesFrom(int size, int precision, int scale) {
+    if (IsCharSQLType(FSQLType)) {
+        FColumnSize = static_cast<SQLULEN>(size);
+    } else if (FSQLType == SQL_NUMERIC || FSQLType == SQL_DECIMAL) {
+        if (precision > 0) {
+            FColumnSize = static_cast<SQLULEN>(precision);
+            FDecimalDigits = static_cast<SQLSMALLINT>(scale);
+        }
+    } else if (IsTimeSQLType(FSQLType)) {
+        FColumnSize = 26;
+        FDecimalDigits = 6;
+    } else if (IsLongSQLType(FSQLType)) {
+        FColumnSize = 0;
+        FDecimalDigits = 0;
+    }
+}
+
+void TODBCParam::Assign(const TODBCParam& source) {
+    if (&source == this)
+        return;
+    FName = source.FName;
+    FParamType = source.FParamType;
+    if (FSQLType == 0) {
+        FSQLType = source.FSQLType;
+        FCType = source.FCType;
+        FColumnSize = source.FColumnSize;
+        FDecimalDigits = source.FDecimalDigits;
+        FIsAutoInc = source.FIsAutoInc;
+    }
+    SetAsVariant(source.AsVariant());
+}
+
+void TODBCParam::Assign(const TParam& source) {
+    FName = source.Name;
+    FParamType = source.ParamType;
+    TODBCTypePair types = SQLTypesForFieldType(source.DataType, drvtUnspecified);
+    FSQLType = types.SQLType;
+    FCType = types.CType;
+    SetAsVariant(source.Value);
+    SizesFrom(source.Size, source.Precision, source.NumericScale);
+}
+
+void TODBCParam::Assign(const TFieldValueSource& field) {
+    if (DataType() == ftUnknown)
+        SetDataType(field.DataType());
+    const bool old = StartsText("OLD_", FName) && field.InEditState();
+    SetAsVariant(old ? field.OldValue() : field.Value());
+    const TFieldType fieldType = field.DataType();
+    const bool bcd = fieldType == ftBCD || fieldType == ftFMTBcd;
+    SizesFrom(field.Size(), bcd ? field.Precision() : 0, bcd ? field.Size() : 0);
+}
+
+void TODBCParam::AssignTo(TParam& target) const {
+    target.Name = FName;
+    target.ParamType = FParamType;
+    target.DataType = DataType();
+    target.Value = AsVariant();
+}
+
+void TODBCParam::AssignTo(TFieldValueSource& field) const { field.SetValue(AsVariant()); }
+
+// ---------------------------------------------------------------- collection
+
+TODBCParam& TODBCParams::Add() {
+    FItems.push_back(std::make_unique<TODBCParam>(this));
+    return *FItems.back();
+}
+
+void TODBCParams::MoveFrom(TODBCParams& other) {
+    FItems = std::move(other.FItems);
+    other.FItems.clear();
+    for (auto& item : FItems)
+        item->SetCollection(this);
+}
+
+TODBCParam* TODBCParams::FindParam(std::string_view name) const {
+    for (const auto& item : FItems)
+        if (SameText(item->Name(), name))
+            return item.get();
+    return nullptr;
+}
+
+TODBCParam& TODBCParams::ParamByName(std::string_view name) const {
+    TODBCParam* param = FindParam(name);
+    if (!param)
+        throw EDatabaseError("Parameter '" + std::string(name) + "' not found");
+    return *param;
+}
+
+void TODBCParams::AssignValues(const TODBCParams& source) {
+    for (auto& item : FItems) {
+        const TODBCParam* from =
+            FindSourceFor(item->Name(), [&](const std::string& n) { return source.FindParam(n); });
+        if (from && from != item.get())
+            item->SetAsVariant(from->AsVariant());
+    }
+}
+
+void TODBCParams::AssignValues(const std::vector<TParam>& source) {
+    for (auto& item : FItems) {
+        const TParam* from = FindSourceFor(item->Name(), [&](const std::string& n) -> const TParam* {
+            for (const TParam& p : source)
+                if (SameText(p.Name, n))
+                    return &p;
+            return nullptr;
+        });
+        if (from)
+            item->SetAsVariant(from->Value);
+    }
+}
+
+void TODBCParams::AssignValues(const std::vector<const TFieldValueSource*>& fields) {
+    for (auto& item : FItems) {
+        const TFieldValueSource* from =
+            FindSourceFor(item->Name(), [&](const std::string& n) -> const TFieldValueSource* {
+                for (const TFieldValueSource* f : fields)
+                    if (f && SameText(f->FieldName(), n))
+                        return f;
+                return nullptr;
+            });
+        if (!from)
+            continue;
+        if (item->DataType() == ftUnknown)
+            item->SetDataType(from->DataType());
+        item->SetAsVariant(from->Value());
+    }
+}
+
+std::string TODBCParams::ParseSQL(const std::string& sql, bool doCreate) {
+    std::string text = SQLTransformations().Apply(sql, GetDriver());
+    if (!doCreate)
+        return TranslateParamMarkers(text, nullptr);
+    std::vector<std::string> names;
+    std::string processed = TranslateParamMarkers(text, &names);
+    Clear();
+    for (std::string& name : names) {
+        TODBCParam& param = Add();
+        param.SetName(std::move(name));
+        param.SetParamType(ptInput);
+    }
+    return processed;
+}
+
+TODBCDrvType TODBCParams::GetDriver() {
+    if (ODBCDrvType == drvtUnspecified && FOwner)
+        ODBCDrvType = FOwner->GetDriver();
+    return ODBCDrvType;
+}
+
+}  // namespace brevan
