@@ -52,6 +52,14 @@ public:
             }
             ScanToken(t);
             out.push_back(std::move(t));
+            // "end." closes the program: whatever follows is not read
+            size_t n = out.size();
+            if (n >= 2 && out[n - 1].Kind == Tok::Dot && out[n - 2].Kind == Tok::KwEnd) {
+                Token eof;
+                eof.Pos = Here();
+                out.push_back(std::move(eof));
+                return out;
+            }
         }
     }
 

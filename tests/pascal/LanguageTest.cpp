@@ -1,0 +1,133 @@
+// Programs and their exact output, one language feature per row.
+#include "ScriptHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace brevan::pascal::test {
+namespace {
+
+struct Case {
+    const char* Name;
+    const char* Program;
+    const char* Output;
+};
+
+class Language : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Language, PrintsExpectedOutput) {
+    const Case& c = GetParam();
+    Outcome o = RunScript(c.Program);
+    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
+    ASSERT_TRUE(o.Ran) << o.Error.Text << " at row " << o.Error.Row;
+    EXPECT_EQ(o.Output, c.Output);
+}
+
+const Case kCases[] = {
+    {"WrappedStatement", "WriteLn('x')", "x\n"},
+    {"IntegerArithmetic", "WriteLn(IntToStr(7 div 2) + ' ' + IntToStr(-7 mod 3) + ' ' + IntToStr(2 + 3 * 4 - (1 shl 3)))",
+     "3 -1 6\n"},
+    {"IntegerSlashIntoInteger",
+     "program P; var i: Integer; begin i := 7 / 2; WriteLn(IntToStr(i)); WriteLn(IntToStr(7 / 2)); end.", "3\n3\n"},
+    {"IntegerSlashIntoReal",
+     "program P; var r: Double; begin r := 7 / 2; WriteLn(FloatToStr(r)); WriteLn(FloatToStr(7 / 2)); "
+     "r := 1.0 * (7 / 2); WriteLn(FloatToStr(r)); WriteLn(FloatToStr(2.0 + 7 / 2)); end.",
+     "3.5\n3.5\n3.5\n5.5\n"},
+    {"IntegerWraps", "program P; var i: Integer; b: Byte; begin i := 2147483647; i := i + 1; b := 250; b := b + 10; "
+     "WriteLn(IntToStr(i) + ' ' + IntToStr(b)); end.", "-2147483648 4\n"},
+    {"Int64AndCardinal", "program P; var x: Int64; c: Cardinal; begin x := 3000000000; x := x * 4; c := 4294967295; "
+     "WriteLn(IntToStr(x) + ' ' + IntToStr(c)); end.", "12000000000 4294967295\n"},
+    {"CaseOnStrings",
+     "program P; var s: string; i: Integer; begin for i := 1 to 3 do begin case IntToStr(i) of '1': s := 'one'; "
+     "'2', '3': s := 'more'; else s := 'none'; end; Write(s + ';'); end; "
+     "case 'zz' of 'a': Write('a'); else Write('else'); Write('!'); end; end.",
+     "one;more;more;else!"},
+    {"CaseRangesAndFirstMatch", "program P; var i: Integer; begin for i := 0 to 6 do case i of 1..3: Write('a'); 2, 5: "
+     "Write('b'); else Write('-'); end; end.", "-aaa-b-"},
+    {"ForDowntoBreakContinue",
+     "program P; var i: Integer; begin for i := 10 downto 1 do begin if i = 8 then Continue; if i = 4 then Break; "
+     "Write(IntToStr(i)); end; WriteLn(''); for i := 1 to 0 do Write('never'); end.",
+     "109765\n"},
+    {"ForEndEvaluatedEveryTurn", "program P; var i, n: Integer; begin n := 5; for i := 1 to n do begin n := 3; "
+     "Write(IntToStr(i)); end; end.", "123"},
+    {"WhileAndRepeat", "program P; var i: Integer; begin i := 0; while i < 3 do begin i := i + 1; Write(IntToStr(i)); end; "
+     "repeat i := i - 1; Write('r'); until i = 0; end.", "123rrr"},
+    {"RecordsAndArraysByVar",
+     "program P; type TPt = record X, Y: Integer; Name: string; end; TArr = array[1..3] of Integer; "
+     "var p, q: TPt; a: TArr; i: Integer; "
+     "procedure Move(var Pt: TPt; var A: TArr); begin Pt.X := Pt.X + 10; Pt.Name := 'moved'; A[2] := 42; end; "
+     "procedure Copy2(Pt: TPt); begin Pt.X := 999; end; "
+     "begin p.X := 1; p.Y := 2; q := p; Move(p, a); Copy2(p); q.Y := 7; "
+     "WriteLn(IntToStr(p.X) + ' ' + IntToStr(p.Y) + ' ' + p.Name + ' ' + IntToStr(q.X) + ' ' + IntToStr(q.Y)); "
+     "for i := Low(a) to High(a) do Write(IntToStr(a[i]) + ','); end.",
+     "11 2 moved 1 7\n0,42,0,"},
+    {"DynamicArrays",
+     "program P; var a, b: array of string; i: Integer; begin SetLength(a, 3); a[0] := 'x'; a[2] := 'z'; b := a; "
+     "b[1] := 'y'; for i := 0 to High(a) do Write(a[i]); Write(IntToStr(Length(b))); SetLength(a, 1); "
+     "Write(IntToStr(GetArrayLength(a))); end.",
+     "xyz31"},
+    {"NestedArrays", "program P; var m: array[0..2] of array[0..2] of Integer; i, j: Integer; begin "
+     "for i := 0 to 2 do for j := 0 to 2 do m[i][j] := i * 3 + j; Write(IntToStr(m[2][1]) + IntToStr(m[1, 2])); end.",
+     "75"},
+    {"Sets", "program P; type TColor = (Red, Green, Blue); var s: set of TColor; c: Char; begin s := [Red, Blue]; "
+     "Include(s, Green); Exclude(s, Red); if Green in s then Write('g'); if not (Red in s) then Write('r'); "
+     "c := 'k'; if c in ['a'..'m', 'z'] then Write('c'); if 5 in [1, 3..6] then Write('5'); "
+     "if s = [Green, Blue] then Write('='); end.",
+     "grc5="},
+    {"EnumsOrdSuccPred", "program P; type TDay = (Mon, Tue, Wed); var d: TDay; begin d := Succ(Mon); "
+     "Write(IntToStr(Ord(d)) + IntToStr(Ord(High(TDay))) + IntToStr(Ord(Pred(Wed)))); d := TDay(2); "
+     "if d = Wed then Write('w'); end.", "121w"},
+    {"WithRecord", "program P; type TR = record A: Integer; B: string; end; var r: TR; begin "
+     "with r do begin A := 5; B := 'bee'; end; Write(IntToStr(r.A) + r.B); end.", "5bee"},
+    {"TryExceptWithRaiseException",
+     "program P; begin try RaiseException(erCustomError, 'boom'); Write('not here'); except "
+     "Write(ExceptionParam + ' ' + IntToStr(Ord(ExceptionType)) + ' ' + ExceptionToString(ExceptionType, ExceptionParam)); "
+     "end; end.",
+     "boom 24 boom"},
+    {"TryFinallyRunsOnExitAndError",
+     "program P; procedure A; begin try Exit; finally Write('f1'); end; end; begin A; try try "
+     "RaiseException(erCustomError, 'x'); finally Write('f2'); end; except Write('e'); end; end.",
+     "f1f2e"},
+    {"RaiseLastExceptionReachesOuterHandler",
+     "program P; begin try try RaiseException(erCustomError, 'inner'); except Write('1'); RaiseLastException; end; "
+     "except Write(ExceptionParam); end; end.",
+     "1inner"},
+    {"ErrorsCaughtByScript",
+     "program P; var i, z: Integer; s: string; begin z := 0; try i := 1 div z; except Write(ExceptionToString(ExceptionType, "
+     "ExceptionParam) + ';'); end; s := 'ab'; try s[5] := 'x'; except Write(ExceptionToString(ExceptionType, ExceptionParam)); "
+     "end; end.",
+     "divide by Zero;Out of string range"},
+    {"StringIndexing", "program P; var s: string; i: Integer; begin s := 'hello'; s[1] := 'H'; for i := Length(s) downto 1 do "
+     "Write(s[i]); Write(s[2] + 'x'); if s[1] = 'H' then Write('!'); end.", "olleHex!"},
+    {"StringLiteralsAndChars", "Write('a'#65#$42'b''c' + #13#10 + IntToStr(Ord('A')) + Chr(66))", "aABb'c\r\n65B"},
+    {"ShortCircuitBooleans", "program P; function Boom: Boolean; begin RaiseException(erCustomError, 'evaluated'); end; "
+     "begin if (1 > 2) and Boom then Write('x'); if (1 < 2) or Boom then Write('ok'); end.", "ok"},
+    {"RecursionAndForward", "program P; function IsOdd(n: Integer): Boolean; forward; "
+     "function IsEven(n: Integer): Boolean; begin if n = 0 then Result := True else Result := IsOdd(n - 1); end; "
+     "function IsOdd(n: Integer): Boolean; begin if n = 0 then Result := False else Result := IsEven(n - 1); end; "
+     "begin if IsEven(10) then Write('even'); end.", "even"},
+    {"FunctionNameAsResult", "program P; function Twice(x: Integer): Integer; begin Twice := x * 2; end; "
+     "begin Write(IntToStr(Twice(21))); end.", "42"},
+    {"ConstAndOutParams", "program P; const N = 3; Greeting = 'hi'; procedure Get(out x: Integer; const s: string); "
+     "begin x := Length(s) * N; end; var v: Integer; begin Get(v, Greeting); Write(IntToStr(v)); end.", "6"},
+    {"GotoAndLabels", "program P; label Done; var i: Integer; begin i := 0; while True do begin i := i + 1; "
+     "if i = 3 then goto Done; end; Done: Write(IntToStr(i)); end.", "3"},
+    {"ProceduralTypes", "program P; type TFn = function(x: Integer): Integer; function Sq(x: Integer): Integer; "
+     "begin Result := x * x; end; var f: TFn; begin f := @Sq; Write(IntToStr(f(5))); end.", "25"},
+    {"Variants", "program P; var v: Variant; s: string; begin v := 5; v := v + 1; s := v; Write(s + ' '); v := 'a'; "
+     "v := v + 'b'; Write(v); if VarIsNull(Null) then Write(' null'); v := Unassigned; if VarIsEmpty(v) then Write(' empty'); "
+     "Write(' ' + IntToStr(VarType(3.5))); end.",
+     "6 ab null empty 5"},
+    {"NoMainBlock", "program P; var x: Integer; procedure Q; begin end;", ""},
+    {"UnitText", "unit U; interface procedure Hello; implementation procedure Hello; begin Write('h'); end; "
+     "initialization Hello; end.", "h"},
+    {"CaseInsensitiveNames", "program P; VAR Abc: INTEGER; BEGIN abc := 2; WRITE(inttostr(ABC)); END.", "2"},
+    {"CommentsOfEveryKind", "program P; { brace } (* star *) // line\n begin {$I ignored} Write('c'); end. trailing text",
+     "c"},
+    {"TextAfterEndIgnored", "program P; begin Write('a'); end. garbage (( ", "a"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Language, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace brevan::pascal::test

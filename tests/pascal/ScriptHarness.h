@@ -1,0 +1,50 @@
+// Runs script texts for the tests: Write appends to the output, WriteLn
+// appends a line feed; results carry the compile message or run-time error.
+#pragma once
+
+#include "pascal/HostApi.h"
+
+#include "rtl/FormatSettings.h"
+
+#include <string>
+
+namespace brevan::pascal::test {
+
+struct Outcome {
+    bool Compiled = false;
+    bool Ran = false;
+    std::string Output;
+    int Messages = 0;
+    CompilerMessage Message;
+    RunError Error;
+};
+
+inline void RegisterOutput(ScriptEngine& e, std::string& out) {
+    e.AddFunction("procedure Write(Str : String);", [&out](NativeCall& c) { out += c.Str(0); });
+    e.AddFunction("procedure WriteLn(Str : String);", [&out](NativeCall& c) { out += c.Str(0) + "\n"; });
+}
+
+// A text that does not start with "program" is wrapped as the host does.
+inline std::string Wrap(const std::string& text) {
+    if (text.rfind("program", 0) == 0 || text.rfind("unit", 0) == 0) return text;
+    return "program Script; begin " + text + "; end.";
+}
+
+inline Outcome RunScript(const std::string& text, RunLimits limits = {}) {
+    ResetFormatSettings();
+    Outcome o;
+    ScriptEngine e;
+    e.Limits = limits;
+    RegisterOutput(e, o.Output);
+    o.Compiled = e.Compile(Wrap(text));
+    o.Messages = e.MessageCount();
+    if (!o.Compiled) {
+        if (o.Messages) o.Message = e.Message(0);
+        return o;
+    }
+    o.Ran = e.Execute();
+    o.Error = e.LastError();
+    return o;
+}
+
+}  // namespace brevan::pascal::test
