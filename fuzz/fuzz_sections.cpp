@@ -2,12 +2,37 @@
 // the name length (mod 16), one byte giving Start, the name, then the text.
 #include "query/Sections.h"
 #include "rtl/Exception.h"
+#include "rtl/StrUtils.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 using namespace brevan;
+
+namespace {
+
+// The section search written the slow, obvious way: test every position for
+// either tag. Returns (LeftPos, Count), or (0, 0) when the search fails.
+std::pair<size_t, size_t> ReferenceFind(const std::string& text, const std::string& name, size_t start) {
+    const std::string upper = AnsiUpperCase(text);
+    const std::string open = "<" + AnsiUpperCase(name) + ">";
+    const std::string close = "</" + AnsiUpperCase(name) + ">";
+    size_t b = upper.find(open, start == 0 ? 0 : start - 1);
+    if (b == std::string::npos || upper.find(close, b) == std::string::npos) return {0, 0};
+    long depth = 0;
+    for (size_t c = b; c < upper.size(); ++c) {
+        if (upper.compare(c, open.size(), open) == 0) {
+            ++depth;
+        } else if (upper.compare(c, close.size(), close) == 0) {
+            --depth;
+        }
+        if (depth == 0) return {b + 1, close.size() + c - b};
+    }
+    return {0, 0};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -16,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 + nameLength) return 0;
     std::string name(reinterpret_cast<const char*>(data + 2), nameLength);
     std::string text(reinterpret_cast<const char*>(data + 2 + nameLength), size - 2 - nameLength);
+
+    std::pair<size_t, size_t> found{0, 0};
+    try {
+        TSectionPos pos = FindSection(text, name, start);
+        found = {pos.LeftPos, pos.Count};
+    } catch (const Exception&) {
+    }
+    if (found != ReferenceFind(text, name, start)) std::abort();
 
     try {
         if (SectionExists(text, name, start)) {
