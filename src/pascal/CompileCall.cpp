@@ -317,7 +317,7 @@ ExprPtr Compiler::IndexAccess(const AstNode& n) {
                 break;
             }
             case TypeKind::Class: {
-                const PropertyInfo* p = t->Class->FindProperty(t->Class->DefaultProperty);
+                const PropertyInfo* p = t->Class->DefaultPropertyInfo();
                 if (!p) throw ECompileError(n.Pos, "Type mismatch");
                 e = PropertyGet(std::move(e), *p, &ix, n.Pos);
                 break;

@@ -119,16 +119,6 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
         SameText(lhs->Text, frame_->R->Name)) {
         target = std::make_unique<VarExpr<false>>(frame_->R->Sig.Result, lhs->Pos, frame_->R->ResultSlot);
     }
-    // s[i] := c
-    if (!target && lhs->Kind == Ast::Index && lhs->Kids.size() == 2) {
-        ExprPtr base = Expression(*lhs->Kid(0));
-        if (base->T->Kind == TypeKind::String) {
-            base = RequireLValue(std::move(base), lhs->Pos);
-            ExprPtr index = Coerce(Expression(*lhs->Kid(1)), T_.Integer, lhs->Kid(1)->Pos);
-            ExprPtr ch = Coerce(Expression(*rhs, T_.Char), T_.Char, rhs->Pos);
-            return std::make_unique<AssignStrCharStmt>(n.Pos, std::move(base), std::move(index), std::move(ch));
-        }
-    }
     // properties: obj.Prop := v, obj.Prop[i] := v, obj[i] := v, Prop := v inside with
     {
         ExprPtr obj;
@@ -150,14 +140,14 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
             }
             if (!prop && b->Kind != Ast::Field) {
                 if ((obj = classBase(b))) {
-                    prop = obj->T->Class->FindProperty(obj->T->Class->DefaultProperty);
+                    prop = obj->T->Class->DefaultPropertyInfo();
                     index = lhs->Kid(1);
                 }
             } else if (!prop && b->Kind == Ast::Field && !obj) {
                 ExprPtr whole = Expression(*b);
                 if (whole->T->Kind == TypeKind::Class) {
                     obj = std::move(whole);
-                    prop = obj->T->Class->FindProperty(obj->T->Class->DefaultProperty);
+                    prop = obj->T->Class->DefaultPropertyInfo();
                     index = lhs->Kid(1);
                 }
             }
@@ -186,6 +176,16 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
         }
         if (obj && lhs->Kind == Ast::Field)
             throw ECompileError(lhs->Pos, "Unknown identifier '" + lhs->Text + "'");
+    }
+    // s[i] := c
+    if (!target && lhs->Kind == Ast::Index && lhs->Kids.size() == 2) {
+        ExprPtr base = Expression(*lhs->Kid(0));
+        if (base->T->Kind == TypeKind::String) {
+            base = RequireLValue(std::move(base), lhs->Pos);
+            ExprPtr index = Coerce(Expression(*lhs->Kid(1)), T_.Integer, lhs->Kid(1)->Pos);
+            ExprPtr ch = Coerce(Expression(*rhs, T_.Char), T_.Char, rhs->Pos);
+            return std::make_unique<AssignStrCharStmt>(n.Pos, std::move(base), std::move(index), std::move(ch));
+        }
     }
     if (!target) target = RequireLValue(Expression(*lhs), lhs->Pos);
     const Type* t = target->T;

@@ -209,11 +209,6 @@ public:
     ExprPtr E;
 };
 
-// Variant conversions (VarToStr and friends); defined in Variants.cpp.
-int64_t VariantToInt(const Value& v);
-double VariantToReal(const Value& v);
-std::string VariantToStr(const Value& v);
-bool VariantToBool(const Value& v);
 
 class FromVariantExpr : public Expr {
 public:

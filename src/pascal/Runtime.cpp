@@ -226,6 +226,12 @@ const PropertyInfo* ClassInfo::FindProperty(const std::string& upper) const {
     return nullptr;
 }
 
+const PropertyInfo* ClassInfo::DefaultPropertyInfo() const {
+    for (const ClassInfo* c = this; c; c = c->Parent)
+        if (!c->DefaultProperty.empty()) return FindProperty(c->DefaultProperty);
+    return nullptr;
+}
+
 bool ClassInfo::InheritsFrom(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->Parent)
         if (c == other) return true;

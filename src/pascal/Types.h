@@ -127,6 +127,8 @@ struct ClassInfo {
     std::function<std::shared_ptr<ObjectBox>()> Construct;
     const Routine* FindMethod(const std::string& upper) const;
     const PropertyInfo* FindProperty(const std::string& upper) const;
+    // The default (array) property of the class or of its nearest ancestor.
+    const PropertyInfo* DefaultPropertyInfo() const;
     bool InheritsFrom(const ClassInfo* other) const;
 };
 

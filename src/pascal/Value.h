@@ -89,6 +89,13 @@ struct ObjectBox : Box {
 void CopyValue(Value& dst, const Value& src);
 inline ListBox* AsList(const Value& v) { return static_cast<ListBox*>(v.H.get()); }
 
+// Variant conversions by the value's tag (Variants.cpp). Null reads as an
+// empty text and raises erNullVariantError for the other targets.
+int64_t VariantToInt(const Value& v);
+double VariantToReal(const Value& v);
+std::string VariantToStr(const Value& v);
+bool VariantToBool(const Value& v);
+
 // Sets: membership in the 32-byte bitmap.
 bool SetHas(const std::string& bits, int64_t member);
 void SetAdd(std::string& bits, int64_t member);
