@@ -1,5 +1,6 @@
 #include "XALDAC/ODBCSQLVar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,10 +79,22 @@ TODBCDrvType TODBCSQLVAR::DriverType() const {
 void TODBCSQLVAR::SetDataLength(SQLLEN n) {
     if (n < 0)
         n = 0;
-    if (n == FDataLength && (n == 0) == !FData)
-        return;
-    FData.reset(n > 0 ? new unsigned char[static_cast<size_t>(n)] : nullptr);
+    if (n != FCapacity) {
+        FData.reset(n > 0 ? new unsigned char[static_cast<size_t>(n)] : nullptr);
+        FCapacity = n;
+    }
     FDataLength = n;
+}
+
+void TODBCSQLVAR::ReserveData(SQLLEN capacity) {
+    if (capacity > FCapacity) {
+        FData.reset(new unsigned char[static_cast<size_t>(capacity)]);
+        FCapacity = capacity;
+    }
+}
+
+void TODBCSQLVAR::SetValueLength(SQLLEN n) {
+    FDataLength = std::clamp<SQLLEN>(n, 0, FCapacity);
 }
 
 void TODBCSQLVAR::Clear() {
@@ -89,21 +102,7 @@ void TODBCSQLVAR::Clear() {
     FStrLen_Or_Ind = SQL_NULL_DATA;
 }
 
-SQLLEN TODBCSQLVAR::TransferLength() const {
-    if (!FData)
-        return 0;
-    const char* bytes = reinterpret_cast<const char*>(FData.get());
-    if (IsCharC(FCType))
-        return static_cast<SQLLEN>(strnlen(bytes, static_cast<size_t>(FDataLength)));
-    if (FCType == SQL_C_WCHAR) {
-        SQLLEN units = FDataLength / 2;
-        for (SQLLEN i = 0; i < units; ++i)
-            if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0)
-                return 2 * i;
-        return 2 * units;
-    }
-    return FDataLength;
-}
+SQLLEN TODBCSQLVAR::TransferLength() const { return FData ? FDataLength : 0; }
 
 // ---------------------------------------------------------------- getters
 
@@ -373,8 +372,10 @@ TBytes TODBCSQLVAR::AsBlob() const {
                 std::string wide = Utf8ToUtf16LE(WideText());
                 return TBytes(wide.begin(), wide.end());
             }
-            SQLLEN length = TransferLength();
-            return TBytes(bytes, bytes + length);
+            SQLLEN length = 0;
+            while (2 * length + 1 < FDataLength && (bytes[2 * length] != 0 || bytes[2 * length + 1] != 0))
+                ++length;
+            return TBytes(bytes, bytes + 2 * length);
         }
         default:
             InvalidConversion();

@@ -65,6 +65,12 @@ public:
     SQLLEN DataLength() const { return FDataLength; }
     // Makes the buffer exactly max(n, 0) bytes (kept when the size is equal).
     void SetDataLength(SQLLEN n);
+    // Buffer of at least capacity bytes (allocated only when it is smaller),
+    // whose value length then is set with SetValueLength.
+    void ReserveData(SQLLEN capacity);
+    // The number of value bytes in a buffer reserved larger (<= capacity).
+    void SetValueLength(SQLLEN n);
+    SQLLEN Capacity() const { return FCapacity; }
 
     bool IsNull() const { return FStrLen_Or_Ind == SQL_NULL_DATA || !FData; }
     bool IsBlob() const { return IsLongSQLType(FSQLType); }
@@ -119,8 +125,8 @@ public:
     void SaveToStream(std::ostream& stream) const;
     void SaveToFile(const std::string& fileName) const;
 
-    // The bytes a data-at-execution transfer sends: character data without
-    // its terminator, anything else the whole buffer.
+    // The bytes a data-at-execution transfer sends: the whole buffer (text
+    // with its terminator, which drivers use to find the end).
     SQLLEN TransferLength() const;
 
 protected:
@@ -137,6 +143,7 @@ protected:
     TODBCSQLVarOwner* FOwner;
     std::unique_ptr<unsigned char[]> FData;
     SQLLEN FDataLength = 0;
+    SQLLEN FCapacity = 0;
     std::string FName;
     bool FModified = false;
     SQLSMALLINT FCType = 0;

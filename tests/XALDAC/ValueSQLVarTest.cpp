@@ -200,7 +200,7 @@ TEST_F(ValueSQLVar, SettersConvertByTheDescribedType) {
     EXPECT_TRUE(param.IsNull());
     param.SetAsString("texto longo");
     EXPECT_EQ(param.StrLen_Or_Ind(), SQL_DATA_AT_EXEC);
-    EXPECT_EQ(param.TransferLength(), 11);
+    EXPECT_EQ(param.TransferLength(), 12);
 }
 
 TEST_F(ValueSQLVar, MsSqlServerDatesAsText) {

@@ -1,0 +1,526 @@
+#include "XALDAC/ODBCStatement.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "XALDAC/ODBCApi.h"
+#include "XALDAC/ODBCError.h"
+#include "XALDAC/SQLMonitor.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+constexpr SQLLEN PutDataPieceSize = 32768;
+
+bool IsMsSqlTimeType(SQLSMALLINT t) {
+    return t == 92 || t == 93 || t == 106 || t == 110 || t == 112 || t == 113;
+}
+
+bool IsDataAtExecution(SQLLEN indicator) {
+    return indicator == SQL_DATA_AT_EXEC || indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET;
+}
+
+// Characters of a date, time or timestamp in whole seconds (drivers that
+// format by the column size would cut anything shorter); for other types
+// the buffer size for the type.
+SQLULEN DefaultParamSize(SQLSMALLINT sqlType, SQLLEN bufferLength) {
+    switch (sqlType) {
+        case SQL_TYPE_DATE: return 10;
+        case SQL_TYPE_TIME: return 8;
+        case SQL_TYPE_TIMESTAMP: return 19;
+        default: return static_cast<SQLULEN>(BufferSizeForSQLType(sqlType, static_cast<SQLULEN>(bufferLength)));
+    }
+}
+
+std::string ValueText(const TODBCSQLVAR& item) {
+    try {
+        return item.AsString();
+    } catch (const std::exception&) {
+        return "(C type " + std::to_string(item.CType()) + ")";
+    }
+}
+
+}  // namespace
+
+TODBCCustomStatement::TODBCCustomStatement()
+    : FCursor(std::make_unique<TODBCCursor>(this, true)), FParams(std::make_unique<TODBCParams>(this)) {}
+
+TODBCCustomStatement::~TODBCCustomStatement() {
+    DropStaleHandle();
+    FCursor->Close();
+    FreeHandle();
+}
+
+TODBCDrvType TODBCCustomStatement::GetDriver() {
+    if (ODBCDriverType == drvtUnspecified)
+        ODBCDriverType = ConnectionDriverType();
+    return ODBCDriverType;
+}
+
+void TODBCCustomStatement::Check(SQLRETURN retCode) const { CheckODBC(retCode, SQL_HANDLE_STMT, FStmtHandle); }
+
+void TODBCCustomStatement::FreeHandle() {
+    if (!FStmtHandle)
+        return;
+    if (ODBCLoaded())
+        ODBC().SQLFreeHandle(SQL_HANDLE_STMT, FStmtHandle);
+    FStmtHandle = nullptr;
+}
+
+void TODBCCustomStatement::DropStaleHandle() {
+    if (FStmtHandle && HandleStale()) {
+        FStmtHandle = nullptr;
+        FPrepared = false;
+        ParamsBinded = false;
+        FCursor->Close();
+        FCursor->Clear();
+    }
+}
+
+void TODBCCustomStatement::SetSQL(const TStringList& lines) {
+    DropStaleHandle();
+    Close();
+    InternalUnprepare(true);
+    FSQL = lines;
+    FSQLChanged = true;
+}
+
+TODBCParams& TODBCCustomStatement::Params() {
+    DropStaleHandle();
+    if (!IsBlank(FSQL.Text()) && !FPrepared && GetConnectionHandle()) {
+        try {
+            Prepare();
+        } catch (const std::exception&) {
+            // Not preparable now: the markers still give the parameters.
+            ParseIntoParams();
+        }
+    } else if (FSQLChanged) {
+        ParseIntoParams();
+    }
+    return *FParams;
+}
+
+void TODBCCustomStatement::ParseIntoParams() {
+    TODBCParams fresh(this);
+    FProcessedSQL = fresh.ParseSQL(FSQL.Text(), true);
+    fresh.AssignValues(*FParams);
+    FParams->MoveFrom(fresh);
+    FSQLChanged = false;
+}
+
+SQLHSTMT TODBCCustomStatement::AllocateHandle() {
+    SQLHDBC connection = GetConnectionHandle();
+    if (!connection)
+        throw EDatabaseError("Connection property not assigned");
+    SQLHSTMT handle = nullptr;
+    CheckODBC(ODBC().SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), SQL_HANDLE_DBC, connection);
+    FHandleConnection = connection;
+    return handle;
+}
+
+void TODBCCustomStatement::SetPrepared(bool value) {
+    DropStaleHandle();
+    if (value == FPrepared)
+        return;
+    if (IsCursorOpen())
+        throw EDatabaseError("Cannot perform this operation on an open cursor");
+    if (value)
+        InternalPrepare();
+    else
+        InternalUnprepare();
+}
+
+// The markers of the SQL become parameters; values already given to
+// parameters of the same names are kept.
+void TODBCCustomStatement::ProcessSQL() {
+    if (!FSQLChanged && ParamsBinded)
+        return;
+    Close();
+    InternalUnprepare(true);
+    if (ParamCheck) {
+        ParseIntoParams();
+    } else {
+        FProcessedSQL = FSQL.Text();
+        FSQLChanged = false;
+    }
+}
+
+void TODBCCustomStatement::InternalPrepare() {
+    ParamsBinded = false;
+    ProcessSQL();
+    const std::string trimmed = Trim(FProcessedSQL);
+    if (trimmed.empty())
+        throw EDatabaseError("There are not statements to run");
+    if (trimmed == "SQL_NO_UNIQUE_KEY")
+        throw EDatabaseError("Insufficient key column information for updating or refreshing");
+    try {
+        if (!FStmtHandle)
+            FStmtHandle = AllocateHandle();
+        std::string text = FProcessedSQL;
+        Check(ODBC().SQLPrepare(FStmtHandle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
+        FPrepared = true;
+        if (SQLMonitor().HooksRegistered() > 0)
+            SQLMonitor().LogSQL(this, TSQLMonitorAction::mPrepare, FProcessedSQL, FSQL.Text());
+        if (ParamCheck && FStmtHandle && GetConnectionHandle())
+            DescribeParams();
+    } catch (EODBCError& error) {
+        error.SetOriginalSQL(FSQL);
+        error.SetProcessedSQL(TStringList(FProcessedSQL));
+        throw;
+    }
+}
+
+void TODBCCustomStatement::DescribeParams() {
+    SQLSMALLINT count = 0;
+    Check(ODBC().SQLNumParams(FStmtHandle, &count));
+    const bool monitored = SQLMonitor().HooksRegistered() > 0;
+    if (count != FParams->Count() && monitored)
+        SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
+                            "SQLDescribeParam error : Invalid param count." + FSQL.Text());
+    for (int i = 0; i < FParams->Count(); ++i) {
+        TODBCParam& param = (*FParams)[i];
+        if (param.IsNull())
+            param.Clear();
+        param.ODBCDrvType = GetDriver();
+        if (GetDriver() == drvtSQLLite)
+            continue;  // it describes every parameter as long text: each keeps the type of its value
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLRETURN rc = ODBC().SQLDescribeParam(FStmtHandle, static_cast<SQLUSMALLINT>(i + 1), &type, &size, &digits,
+                                               &nullable);
+        if (rc != SQL_SUCCESS) {
+            if (monitored)
+                SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
+                                    Format("SQLDescribeParam error on param nº %d ( %s) \n\r%s",
+                                           {i + 1, param.Name(), GetDiagText(SQL_HANDLE_STMT, FStmtHandle, rc)}) +
+                                        "\n\rSQL:\n\r" + FSQL.Text());
+        } else {
+            type = CorrectSQLType(GetDriver(), type, size);
+            param.SetDataType(FieldTypeForSQLType(type, size));
+            param.SetColumnSize(size);
+            param.SetDecimalDigits(digits);
+            if (param.IsNull())
+                param.SetDataLength(BufferSizeForSQLType(type, size));
+            param.SetDynamicLength(param.IsBlob());
+        }
+        param.SetParamType(ptInput);
+    }
+}
+
+void TODBCCustomStatement::InternalUnprepare(bool keepParams) {
+    if (FStmtHandle) {
+        ODBC().SQLFreeStmt(FStmtHandle, SQL_RESET_PARAMS);
+    }
+    ParamsBinded = false;
+    if (!keepParams)
+        FParams->Clear();
+    if (!IsCursorOpen())
+        FreeHandle();
+    FPrepared = false;
+}
+
+void TODBCCustomStatement::BindParam(int number) {
+    TODBCParam& param = (*FParams)[number - 1];
+    const TODBCDrvType driver = GetDriver();
+    const SQLSMALLINT direction = ParamTypeToODBC(param.ParamType());
+    SQLSMALLINT cType = param.CType();
+    SQLSMALLINT sqlType = param.SQLType();
+    SQLULEN size = param.ColumnSize();
+    SQLSMALLINT digits = std::max<SQLSMALLINT>(param.DecimalDigits(), 0);
+    SQLPOINTER pointer = param.Data();
+    SQLLEN bufferLength = param.DataLength();
+    if (param.IsNull()) {
+        // A null needs only a type the driver accepts.
+        if (cType == 0)
+            cType = SQL_C_CHAR;
+        if (sqlType == 0)
+            sqlType = SQL_VARCHAR;
+    }
+    if (IsLongSQLType(sqlType) && IsDataAtExecution(param.StrLen_Or_Ind())) {
+        // The token SQLParamData hands back is the position.
+        size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
+        pointer = reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(number - 1));
+    } else {
+        if (driver == drvtMsSqlServer && IsMsSqlTimeType(sqlType)) {
+            size = 23;
+            digits = 3;
+        } else if (driver == drvtMsSqlServer && sqlType == SQL_SS_TIME2) {
+            size = 16;
+            digits = 7;
+        }
+        if (size == 0)
+            size = DefaultParamSize(sqlType, bufferLength);
+        if (size == 0)
+            size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
+        if (driver == drvtMsSqlServer && param.IsNull() && size == 0)
+            size = 1;
+    }
+    try {
+        Check(ODBC().SQLBindParameter(FStmtHandle, static_cast<SQLUSMALLINT>(number), direction, cType, sqlType,
+                                      size, digits, pointer, bufferLength, param.IndicatorPtr()));
+        param.SetBound(true);
+    } catch (EODBCError& error) {
+        error.SetOriginalSQL(FSQL);
+        error.SetProcessedSQL(TStringList(FProcessedSQL));
+        throw EODBCError(error,
+                         Format("%s\n\r on Param : %s , CType : %d , SQLType : %d, ColDef %d, Scale : %d, ValueMax : %d ",
+                                {error.Message(), param.Name(), cType, sqlType, size, digits, bufferLength}));
+    }
+}
+
+void TODBCCustomStatement::PutDataAtExecution() {
+    FLastPutDataPieces = 0;
+    for (;;) {
+        SQLPOINTER token = nullptr;
+        SQLRETURN rc = ODBC().SQLParamData(FStmtHandle, &token);
+        if (rc != SQL_NEED_DATA) {
+            if (rc != SQL_NO_DATA)
+                Check(rc);
+            return;
+        }
+        TODBCParam* param = nullptr;
+        const auto position = reinterpret_cast<std::intptr_t>(token);
+        if (position >= 0 && position < FParams->Count()) {
+            param = &(*FParams)[static_cast<int>(position)];
+        } else {
+            for (int i = 0; i < FParams->Count() && !param; ++i)
+                if ((*FParams)[i].Data() == token)
+                    param = &(*FParams)[i];
+        }
+        if (!param)
+            throw Exception("Error Setting data for blob");
+        const auto* bytes = static_cast<unsigned char*>(param->Data());
+        const SQLLEN length = param->TransferLength();
+        static unsigned char empty = 0;
+        SQLLEN sent = 0;
+        do {
+            const SQLLEN piece = std::min(PutDataPieceSize, length - sent);
+            Check(ODBC().SQLPutData(FStmtHandle, length > 0 ? const_cast<unsigned char*>(bytes + sent) : &empty,
+                                    piece));
+            ++FLastPutDataPieces;
+            sent += piece;
+        } while (sent < length);
+    }
+}
+
+std::string TODBCCustomStatement::MonitorName() const {
+    if (OwnerName.empty() && OwnerClass.empty())
+        return {};
+    return "Name : " + OwnerName + " (" + OwnerClass + ")   ";
+}
+
+void TODBCCustomStatement::Decorate(EODBCError& error, bool withValues) const {
+    error.SetOriginalSQL(FSQL);
+    error.SetProcessedSQL(TStringList(FProcessedSQL));
+    if (!withValues)
+        return;
+    std::string info = "\n";
+    if (FParams->Count() > 0) {
+        info += "Params : \n";
+        for (int i = 0; i < FParams->Count(); ++i)
+            info += (*FParams)[i].Name() + "=" + ValueText((*FParams)[i]) + "\n";
+    }
+    const TODBCColumns& columns = FCursor->Columns();
+    if (columns.Count() > 1) {
+        info += "Fields : \n";
+        for (int i = 1; i < columns.Count(); ++i)
+            info += columns[i].Name() + "=" + ValueText(columns[i]) + "\n";
+    }
+    error.SetAdditionalInfo(TStringList(info));
+}
+
+void TODBCCustomStatement::Execute() {
+    const auto start = std::chrono::steady_clock::now();
+    DropStaleHandle();
+    if (IsCursorOpen())
+        throw EDatabaseError("Cannot perform this operation on an open cursor");
+    if (!FPrepared)
+        Prepare();
+    try {
+        if (FParams->Count() > 0) {
+            // The value given to the first of several same-named parameters
+            // reaches all of them.
+            for (int i = 0; i < FParams->Count(); ++i) {
+                TODBCParam& first = (*FParams)[i];
+                for (int j = i + 1; j < FParams->Count(); ++j) {
+                    TODBCParam& later = (*FParams)[j];
+                    if (!SameText(first.Name(), later.Name()))
+                        continue;
+                    if (first.IsNull() && first.DataType() != ftUnknown)
+                        later.SetDataType(first.DataType());
+                    later.SetAsVariant(first.AsVariant());
+                }
+            }
+            for (int n = 1; n <= FParams->Count(); ++n)
+                BindParam(n);
+            ParamsBinded = true;
+        }
+        FOpenCounter = FOpenCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FOpenCounter + 1;
+        FLastPutDataPieces = 0;
+        SQLRETURN rc = ODBC().SQLExecute(FStmtHandle);
+        // Information messages before the result (row counts, prints) are
+        // passed over; a result with columns is kept even with a warning.
+        while (rc == SQL_SUCCESS_WITH_INFO) {
+            SQLSMALLINT columns = 0;
+            if (ODBCSucceeded(ODBC().SQLNumResultCols(FStmtHandle, &columns)) && columns > 0)
+                break;
+            rc = ODBC().SQLMoreResults(FStmtHandle);
+        }
+        if (rc == SQL_NEED_DATA)
+            PutDataAtExecution();
+        else if (rc != SQL_NO_DATA)
+            Check(rc);
+        FCursor->Init(FStmtHandle);
+        if (FCursor->ColumnCount() > 0)
+            FCursor->Open();
+        if (SQLMonitor().HooksRegistered() > 0) {
+            const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+            std::string text = MonitorName() + "Execution Time : " + std::to_string(std::llround(elapsed.count())) +
+                               " ms\n";
+            SQLLEN rows = -1;
+            if (ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle, &rows)) && rows >= 0)
+                text += "RowsAffected : " + std::to_string(rows) + "\n";
+            SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, FProcessedSQL, text + "\n" + FSQL.Text());
+        }
+    } catch (EODBCError& error) {
+        if (SQLMonitor().HooksRegistered() > 0)
+            SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, FProcessedSQL,
+                                MonitorName() + "\n\rError message :" + error.Message() + "\n\n" + FSQL.Text());
+        if (error.RetCode() == SQL_NO_DATA)
+            return;
+        Decorate(error, true);
+        throw;
+    }
+}
+
+void TODBCCustomStatement::ExecuteImediate() {
+    DropStaleHandle();
+    std::string text = FSQL.Text();
+    // A prepared statement keeps its handle: the text runs on a handle of its own.
+    const bool ownHandle = FPrepared || IsCursorOpen();
+    SQLHSTMT handle = ownHandle ? nullptr : FStmtHandle;
+    if (!handle) {
+        if (ownHandle) {
+            SQLHDBC connection = GetConnectionHandle();
+            CheckODBC(ODBC().SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), SQL_HANDLE_DBC, connection);
+        } else {
+            handle = FStmtHandle = AllocateHandle();
+        }
+    }
+    SQLRETURN rc = ODBC().SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    try {
+        if (rc != SQL_NO_DATA)
+            CheckODBC(rc, SQL_HANDLE_STMT, handle);
+    } catch (EODBCError& error) {
+        error.SetOriginalSQL(FSQL);
+        error.SetProcessedSQL(FSQL);
+        if (ownHandle)
+            ODBC().SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        throw;
+    }
+    if (ownHandle)
+        ODBC().SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    else
+        ODBC().SQLFreeStmt(handle, SQL_CLOSE);
+}
+
+void TODBCCustomStatement::Close() {
+    DropStaleHandle();
+    if (IsCursorOpen()) {
+        FCursor->Clear();
+        ODBC().SQLFreeStmt(FStmtHandle, SQL_UNBIND);
+        FCursor->Close();
+    } else if (FStmtHandle) {
+        ODBC().SQLFreeStmt(FStmtHandle, SQL_UNBIND);
+        ODBC().SQLFreeStmt(FStmtHandle, SQL_CLOSE);
+    }
+}
+
+SQLLEN TODBCCustomStatement::RowsAffected() const {
+    if (!FStmtHandle)
+        return 0;
+    SQLLEN rows = 0;
+    if (!ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle, &rows)))
+        return 0;
+    return rows;
+}
+
+void TODBCCustomStatement::GetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
+                                        SQLINTEGER* stringLength) {
+    if (!FPrepared)
+        throw EDatabaseError("Cannot perform this operation on unprepared statement");
+    Check(ODBC().SQLGetStmtAttr(FStmtHandle, attribute, value, bufferLength, stringLength));
+}
+
+void TODBCCustomStatement::SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
+    if (!FPrepared)
+        throw EDatabaseError("Cannot perform this operation on unprepared statement");
+    Check(ODBC().SQLSetStmtAttr(FStmtHandle, attribute, value, stringLength));
+}
+
+// ---------------------------------------------------------------- TODBCStatement
+
+TODBCStatement::TODBCStatement(TODBCConnection* connection) { SetConnection(connection); }
+
+TODBCStatement::~TODBCStatement() {
+    DropStaleHandle();
+    FCursor->Close();
+    FreeHandle();
+    if (FConnection)
+        FConnection->UnRegisterStatement(this);
+}
+
+void TODBCStatement::SetConnection(TODBCConnection* connection) {
+    if (connection == FConnection)
+        return;
+    DropStaleHandle();
+    Close();
+    InternalUnprepare(true);
+    if (FConnection)
+        FConnection->UnRegisterStatement(this);
+    FConnection = connection;
+    ODBCDriverType = drvtUnspecified;
+    FParams->ODBCDrvType = drvtUnspecified;
+    FCursor->ODBCDriverType = drvtUnspecified;
+    if (FConnection)
+        FConnection->RegisterStatement(this);
+}
+
+void TODBCStatement::ConnectionDestroyed() {
+    // SQLDisconnect freed the handle with the connection.
+    FStmtHandle = nullptr;
+    FPrepared = false;
+    ParamsBinded = false;
+    FCursor->Close();
+    FCursor->Clear();
+    FConnection = nullptr;
+}
+
+bool TODBCStatement::HandleStale() const {
+    return !FConnection || FConnection->Handle() != FHandleConnection;
+}
+
+SQLHDBC TODBCStatement::GetConnectionHandle() {
+    if (!FConnection)
+        return nullptr;
+    if (!FConnection->Connected())
+        FConnection->Open();
+    return FConnection->Handle();
+}
+
+TODBCDrvType TODBCStatement::ConnectionDriverType() {
+    return FConnection && FConnection->Connected() ? FConnection->DriverType() : drvtUnspecified;
+}
+
+void TODBCStatement::InternalPrepare() {
+    if (!FConnection)
+        throw EDatabaseError("Connection property not assigned");
+    TODBCCustomStatement::InternalPrepare();
+}
+
+}  // namespace brevan
