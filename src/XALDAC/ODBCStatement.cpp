@@ -491,6 +491,12 @@ void TODBCStatement::SetConnection(TODBCConnection* connection) {
         FConnection->RegisterStatement(this);
 }
 
+void TODBCStatement::CloseClient() {
+    DropStaleHandle();
+    Close();
+    InternalUnprepare(true);
+}
+
 void TODBCStatement::ConnectionDestroyed() {
     // SQLDisconnect freed the handle with the connection.
     FStmtHandle = nullptr;

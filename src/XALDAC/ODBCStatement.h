@@ -118,7 +118,10 @@ public:
     void SetConnection(TODBCConnection* connection);
 
     bool ClientActive() const override { return IsCursorOpen(); }
-    void CloseClient() override { Close(); }
+    // Closes the cursor and frees the handle (the parameters stay): the
+    // connection is about to disconnect, and some drivers refuse to while
+    // statement handles exist.
+    void CloseClient() override;
     void ConnectionDestroyed() override;
 
 protected:
