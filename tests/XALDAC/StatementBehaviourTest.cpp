@@ -223,3 +223,32 @@ TEST(StatementErrors, ReconnectedConnectionGetsAFreshHandle) {
 
 }  // namespace
 }  // namespace brevan
+
+namespace brevan {
+namespace {
+
+// SQLite keeps text longer than the declared size; the value is read whole,
+// never cut to the buffer the declared size asks for.
+TEST(StatementFetch, ValueLongerThanTheDeclaredSizeIsReadWhole) {
+    TStatementDatabase database(drvtSQLLite);
+    database.Exec("create table S (ID integer, V varchar(5))");
+    const std::string longText = std::string(30, 'x') + "ção";
+    database.Exec("insert into S values (1, 'curto')");
+    database.Exec("insert into S values (2, '" + longText + "')");
+    database.Exec("insert into S values (3, '" + longText + longText + "')");
+    database.Exec("insert into S values (4, 'fim')");
+    TODBCStatement statement(&database.Connection());
+    statement.SetSQLText("select V from S order by ID");
+    statement.Execute();
+    ASSERT_EQ(statement.Cursor().Columns()[1].SQLType(), SQL_VARCHAR);
+    ASSERT_FALSE(statement.Cursor().Columns()[1].ReadPiecewise());  // bound, 4 bytes per character
+    std::vector<std::string> values;
+    while (!statement.Cursor().Eof()) {
+        values.push_back(statement.Cursor().Columns()[1].AsString());
+        statement.Cursor().Next();
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"curto", longText, longText + longText, "fim"}));
+}
+
+}  // namespace
+}  // namespace brevan
