@@ -1,8 +1,9 @@
 /* Fetches every row of a table with SQLBindCol/SQLFetch straight over the
  * driver manager, the way a hand-written C program would, and prints
  * "rows checksum seconds". Columns are bound with the C types the data-access
- * layer uses for them.
- *   fetch_plain "CONNECTION STRING" TABLE */
+ * layer uses for them. With "prepare" the text is prepared and executed as
+ * the layer does; otherwise it runs with SQLExecDirect.
+ *   fetch_plain "CONNECTION STRING" TABLE [prepare] */
 #include <sql.h>
 #include <sqlext.h>
 #include <stdio.h>
@@ -22,8 +23,8 @@ static int check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* w
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: fetch_plain CONNECTION TABLE\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: fetch_plain CONNECTION TABLE [prepare]\n");
         return 2;
     }
     SQLHENV env;
@@ -40,8 +41,13 @@ int main(int argc, char** argv) {
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     char sql[256];
     snprintf(sql, sizeof sql, "select * from %s", argv[2]);
-    if (check(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_HANDLE_STMT, stmt, "execute"))
+    if (argc == 4) {
+        if (check(SQLPrepare(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_HANDLE_STMT, stmt, "prepare") ||
+            check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "execute"))
+            return 1;
+    } else if (check(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_HANDLE_STMT, stmt, "execute")) {
         return 1;
+    }
 
     SQLINTEGER id, i2;
     SQLBIGINT big;

@@ -201,6 +201,22 @@ TEST(StatementErrors, PostgresErrorCarriesTheSQLAndTheValues) {
     }
 }
 
+TEST(StatementErrors, BindFailureNamesTheParameter) {
+    TStatementDatabase database(drvtPostgreSQL);
+    TODBCStatement statement(&database.Connection());
+    statement.SetSQLText("select :P");
+    statement.Params().ParamByName("P").SetAsInteger(1);
+    statement.Params().ParamByName("P").SetCType(999);  // no such C type
+    try {
+        statement.Execute();
+        FAIL() << "no error";
+    } catch (const EODBCError& e) {
+        EXPECT_TRUE(ContainsText(e.Message(), "\n\r on Param : P , CType : 999 , SQLType : "))
+            << e.Message();
+        EXPECT_EQ(e.ProcessedSQL().Text(), "select ?\r\n");
+    }
+}
+
 TEST(StatementErrors, StatementWithoutConnection) {
     TODBCStatement statement;
     statement.SetSQLText("select 1");

@@ -135,6 +135,24 @@ TEST_F(ValueSQLVar, GettersByCType) {
     }
 }
 
+TEST_F(ValueSQLVar, FirebirdLongTextArrivesAsWidenedUtf8) {
+    TODBCSQLVAR item;
+    item.ODBCDrvType = drvtInterbase;
+    const std::string utf8 = "ação";
+    std::u16string widened;
+    for (unsigned char byte : utf8)
+        widened += static_cast<char16_t>(byte);
+    Fill(item, SQL_WLONGVARCHAR, SQL_C_WCHAR, widened.c_str(), (widened.size() + 1) * 2);
+    EXPECT_EQ(item.AsString(), "ação");
+    std::u16string proper = u"ação";
+    EXPECT_EQ(item.AsBlob(), TBytes(reinterpret_cast<const unsigned char*>(proper.data()),
+                                    reinterpret_cast<const unsigned char*>(proper.data() + proper.size())));
+    item.ODBCDrvType = drvtMsSqlServer;
+    std::u16string wide = u"ação";
+    Fill(item, SQL_WLONGVARCHAR, SQL_C_WCHAR, wide.c_str(), (wide.size() + 1) * 2);
+    EXPECT_EQ(item.AsString(), "ação");
+}
+
 TEST_F(ValueSQLVar, SettersOfAnUndescribedParameter) {
     TODBCParam param;
     param.SetAsString("São Paulo");
