@@ -6,8 +6,9 @@ namespace brevan::pascal {
 
 namespace {
 
-void ReleaseSlots(Value* frame, size_t n) {
+void ReleaseSlots(Value* frame, size_t n, const uint8_t* plain = nullptr) {
     for (size_t i = 0; i < n; ++i) {
+        if (plain && plain[i]) continue;
         Value& v = frame[i];
         if (!v.S.empty()) v.S.clear();
         if (v.S.capacity() > 256) std::string().swap(v.S);
@@ -31,16 +32,17 @@ struct FrameGuard {
             c.Current = savedRoutine;
             --c.Depth;
         }
-        ReleaseSlots(frame, n);
+        ReleaseSlots(frame, n, plain);
         c.Stack.Pop(mark);
     }
+    const uint8_t* plain = nullptr;
 };
 
 }  // namespace
 
 void CallExpr::Invoke(Ctx& c, Value& out) const {
     if (R->Native) {
-        ArgFrame args(c, R->Sig, Args);
+        ArgFrame args(c, R->Sig, Args, Pass.empty() ? nullptr : Pass.data());
         NativeCall call{args.Ptrs(), args.Count(), out, c};
         R->Native(call);
         return;
@@ -53,14 +55,33 @@ void CallExpr::Invoke(Ctx& c, Value& out) const {
     FrameGuard guard{c, c.Fp, c.Current, frame, n, mark};
     size_t np = Args.size();
     for (size_t i = 0; i < np; ++i) {
-        if (R->Sig.Params[i].ByRef()) {
-            frame[i].T = VT::Ref;
-            frame[i].Ref = Args[i]->Ref(c);
-        } else {
-            Args[i]->Eval(c, frame[i]);
+        switch (Pass[i]) {
+            case 1:
+                frame[i].T = VT::Int;
+                frame[i].I = Args[i]->Int(c);
+                break;
+            case 2:
+                frame[i].T = VT::Real;
+                frame[i].D = Args[i]->Real(c);
+                break;
+            case 3:
+                frame[i].T = VT::Ref;
+                frame[i].Ref = Args[i]->Ref(c);
+                break;
+            default: Args[i]->Eval(c, frame[i]);
         }
     }
-    for (size_t i = np; i < n; ++i) InitSlot(frame[i], R->SlotTypes[i], c.Budget);
+    const uint8_t* plain = R->SlotPlain.size() == n ? R->SlotPlain.data() : nullptr;
+    for (size_t i = np; i < n; ++i) {
+        if (plain && plain[i]) {
+            const Type* t = R->SlotTypes[i];
+            frame[i].T = t->Kind == TypeKind::Real ? VT::Real : t->Kind == TypeKind::Boolean ? VT::Bool : VT::Int;
+            frame[i].I = 0;
+        } else {
+            InitSlot(frame[i], R->SlotTypes[i], c.Budget);
+        }
+    }
+    guard.plain = plain;
     SourcePos pos = c.Pos;
     c.Fp = frame;
     c.Current = R;
@@ -71,10 +92,26 @@ void CallExpr::Invoke(Ctx& c, Value& out) const {
         Value& res = frame[R->ResultSlot];
         out.T = res.T;
         out.I = res.I;
-        out.S.swap(res.S);
-        out.H = std::move(res.H);
+        if (!plain || !plain[R->ResultSlot]) {
+            out.S.swap(res.S);
+            out.H = std::move(res.H);
+        }
     }
     c.Pos = pos;
+}
+
+void CallExpr::Prepare() {
+    Pass.assign(Args.size(), 0);
+    bool anyRef = false;
+    for (const auto& p : R->Sig.Params) anyRef = anyRef || p.ByRef();
+    for (size_t i = 0; i < Args.size() && i < R->Sig.Params.size(); ++i) {
+        const Param& p = R->Sig.Params[i];
+        TypeKind k = p.ParamType->Kind;
+        if (p.ByRef()) Pass[i] = 3;
+        else if (R->Native && !anyRef && Args[i]->LValue && Args[i]->T == p.ParamType) Pass[i] = 4;
+        else if (k == TypeKind::Integer || k == TypeKind::Char || k == TypeKind::Enum) Pass[i] = 1;
+        else if (k == TypeKind::Real) Pass[i] = 2;
+    }
 }
 
 void ProcVarCallExpr::Eval(Ctx& c, Value& out) const {
@@ -88,13 +125,15 @@ void ProcVarCallExpr::Eval(Ctx& c, Value& out) const {
     c.Pos = pos;
 }
 
-ArgFrame::ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& args) : c_(c) {
+ArgFrame::ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& args, const uint8_t* pass) : c_(c) {
     n_ = args.size();
     slots_ = c.Stack.Push(n_, mark_);
     ptrs_.resize(n_);
     for (size_t i = 0; i < n_; ++i) {
         bool byRef = i < sig.Params.size() && sig.Params[i].ByRef();
-        if (byRef) {
+        if (pass && pass[i] == 4) {
+            ptrs_[i] = args[i]->Ref(c);
+        } else if (byRef) {
             ptrs_[i] = args[i]->Ref(c);
             if (!ptrs_[i]) throw ERuntimeError(ErrorCode::ErInternalError, "");
         } else {

@@ -25,9 +25,14 @@ public:
         return std::move(v.S);
     }
     void Invoke(Ctx& c, Value& out) const;
+    // Chooses how each argument is passed; called once the arguments are set.
+    void Prepare();
 
     const Routine* R;
     std::vector<ExprPtr> Args;
+    // 0 generic copy, 1 integer-like value, 2 real value, 3 by reference,
+    // 4 shared read-only (a native routine reads the caller's variable)
+    std::vector<uint8_t> Pass;
 };
 
 // A call through a routine reference held in a variable.
@@ -45,7 +50,7 @@ public:
 // var parameters point at the caller's storage.
 class ArgFrame {
 public:
-    ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& args);
+    ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& args, const uint8_t* pass = nullptr);
     ~ArgFrame();
     ArgFrame(const ArgFrame&) = delete;
     ArgFrame& operator=(const ArgFrame&) = delete;

@@ -146,6 +146,7 @@ ExprPtr Compiler::PropertyGet(ExprPtr obj, const PropertyInfo& p, const AstNode*
     auto call = std::make_unique<CallExpr>(p.PropType, pos, p.Getter);
     call->Args.push_back(std::move(obj));
     if (index) call->Args.push_back(Coerce(Expression(*index, p.IndexType), p.IndexType, index->Pos));
+    call->Prepare();
     return call;
 }
 
@@ -166,6 +167,7 @@ ExprPtr Compiler::Construct(const ClassInfo* cls, const AstNode* callAst, Source
         }
     }
     prog_->Routines.push_back(std::move(fn));
+    call->Prepare();
     return call;
 }
 
@@ -200,6 +202,7 @@ ExprPtr Compiler::CallRoutine(const Routine* r, std::vector<ExprPtr> leading, co
                               size_t firstArg, SourcePos pos) {
     auto call = std::make_unique<CallExpr>(r->Sig.Result ? r->Sig.Result : T_.Void, pos, r);
     call->Args = Args(r->Sig, std::move(leading), callAst, firstArg, pos);
+    call->Prepare();
     return call;
 }
 

@@ -166,6 +166,12 @@ void Compiler::DeclareRoutine(const AstNode& d) {
     StmtPtr body = Block(*d.Kids.back());
     frame_ = nullptr;
     r->Body = std::move(body);
+    r->SlotPlain.clear();
+    for (const Type* t : r->SlotTypes) {
+        TypeKind k = t->Kind;
+        r->SlotPlain.push_back(k == TypeKind::Integer || k == TypeKind::Real || k == TypeKind::Boolean ||
+                               k == TypeKind::Char || k == TypeKind::Enum);
+    }
     r->Defined = true;
 }
 

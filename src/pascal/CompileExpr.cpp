@@ -235,6 +235,7 @@ ExprPtr Compiler::Binary(const AstNode& n, const Type* want) {
         prog_->Routines.push_back(std::move(fn));
         auto call = std::make_unique<CallExpr>(isOp ? T_.Boolean : s->T, pos, prog_->Routines.back().get());
         call->Args.push_back(std::move(l));
+        call->Prepare();
         return call;
     }
 

@@ -22,10 +22,12 @@ StmtPtr Compiler::Block(const AstNode& n) {
             if (it == f.Labels.end()) throw ECompileError(kid->Pos, "Unknown identifier '" + kid->Text + "'");
             b->Labels.emplace_back(it->second, b->Body.size());
             b->Body.push_back(Statement(*kid->Kid(0)));
-        } else {
+        } else if (kid->Kind != Ast::Empty) {
             b->Body.push_back(Statement(*kid));
         }
     }
+    if (b->Body.size() == 1 && b->Labels.empty()) return std::move(b->Body[0]);
+    if (b->Body.empty()) return std::make_unique<EmptyStmt>(n.Pos);
     return b;
 }
 
@@ -172,6 +174,7 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
             call->Args.push_back(std::move(obj));
             if (index) call->Args.push_back(Coerce(Expression(*index, prop->IndexType), prop->IndexType, index->Pos));
             call->Args.push_back(Coerce(Expression(*rhs, prop->PropType), prop->PropType, rhs->Pos));
+            call->Prepare();
             return std::make_unique<ExprStmt>(n.Pos, std::move(call));
         }
         if (obj && lhs->Kind == Ast::Field)
@@ -208,9 +211,15 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
         case TypeKind::Integer:
             if (auto* v = dynamic_cast<VarExpr<false>*>(target.get())) {
                 if (t->Int == IntKind::Integer)
-                    return std::make_unique<AssignLocalIntStmt<false>>(n.Pos, v->Slot, std::move(value));
+                    return std::make_unique<AssignSlotIntStmt<false, false>>(n.Pos, v->Slot, std::move(value));
                 if (t->Int == IntKind::Int64)
-                    return std::make_unique<AssignLocalIntStmt<true>>(n.Pos, v->Slot, std::move(value));
+                    return std::make_unique<AssignSlotIntStmt<false, true>>(n.Pos, v->Slot, std::move(value));
+            }
+            if (auto* v = dynamic_cast<VarExpr<true>*>(target.get())) {
+                if (t->Int == IntKind::Integer)
+                    return std::make_unique<AssignSlotIntStmt<true, false>>(n.Pos, v->Slot, std::move(value));
+                if (t->Int == IntKind::Int64)
+                    return std::make_unique<AssignSlotIntStmt<true, true>>(n.Pos, v->Slot, std::move(value));
             }
             return std::make_unique<AssignIntStmt>(n.Pos, std::move(target), std::move(value), t->Int);
         case TypeKind::Char:

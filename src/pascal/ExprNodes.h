@@ -50,6 +50,23 @@ public:
     bool Global;
 };
 
+// An integer operand read without a virtual call when it is a local slot or
+// a constant (the common leaves of loop arithmetic and comparisons).
+struct IntOperand {
+    const Expr* E = nullptr;
+    uint8_t Kind = 0;  // 0 any expression, 1 local slot, 2 constant, 3 global slot
+    int64_t K = 0;
+    void Bind(const Expr* e);
+    int64_t Get(Ctx& c) const {
+        switch (Kind) {
+            case 1: return c.Fp[K].I;
+            case 2: return K;
+            case 3: return c.Globals[K].I;
+            default: return E->Int(c);
+        }
+    }
+};
+
 // Evaluates an rvalue into a value kept by the caller (used for r.f of a function result).
 inline const Value& Materialize(Ctx& c, const Expr& e, Value& tmp) {
     if (e.LValue) return *e.Ref(c);
@@ -256,10 +273,12 @@ class IntBinExpr : public Expr {
 public:
     IntBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r) : Expr(t, pos), L(std::move(l)), R(std::move(r)) {
         Constant = L->Constant && R->Constant;
+        A.Bind(L.get());
+        B.Bind(R.get());
     }
     int64_t Int(Ctx& c) const override {
-        int64_t a = L->Int(c);
-        int64_t b = R->Int(c);
+        int64_t a = A.Get(c);
+        int64_t b = B.Get(c);
         uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
         int64_t r;
         if constexpr (Op == BinOp::Add) r = static_cast<int64_t>(ua + ub);
@@ -268,7 +287,13 @@ public:
         else if constexpr (Op == BinOp::IntDiv || Op == BinOp::Mod) {
             if (b == 0) throw ERuntimeError(ErrorCode::ErDivideByZero, "");
             if (b == -1) r = Op == BinOp::IntDiv ? static_cast<int64_t>(0 - ua) : 0;
-            else r = Op == BinOp::IntDiv ? a / b : a % b;
+            else if constexpr (!Wide) {
+                // both operands hold 32-bit values: the narrow division is much faster
+                int32_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+                r = Op == BinOp::IntDiv ? x / y : x % y;
+            } else {
+                r = Op == BinOp::IntDiv ? a / b : a % b;
+            }
         } else if constexpr (Op == BinOp::And) r = a & b;
         else if constexpr (Op == BinOp::Or) r = a | b;
         else if constexpr (Op == BinOp::Xor) r = a ^ b;
@@ -281,6 +306,7 @@ public:
         else return static_cast<int32_t>(static_cast<uint32_t>(r));
     }
     ExprPtr L, R;
+    IntOperand A, B;
 };
 
 template <BinOp Op>
@@ -290,6 +316,10 @@ public:
     CmpExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, int kind)
         : Expr(t, pos), L(std::move(l)), R(std::move(r)), Kind(kind) {
         Constant = L->Constant && R->Constant;
+        if (kind == 0) {
+            A.Bind(L.get());
+            B.Bind(R.get());
+        }
     }
     template <typename A>
     static bool Test(const A& a, const A& b) {
@@ -302,8 +332,8 @@ public:
     }
     int64_t Int(Ctx& c) const override {
         if (Kind == 0) {
-            int64_t a = L->Int(c);
-            return Test(a, R->Int(c));
+            int64_t a = A.Get(c);
+            return Test(a, B.Get(c));
         }
         if (Kind == 1) {
             double a = L->Real(c);
@@ -315,6 +345,7 @@ public:
     }
     ExprPtr L, R;
     int Kind;
+    IntOperand A, B;
 };
 
 template <BinOp Op>
@@ -510,5 +541,19 @@ public:
     ExprPtr L, R;
     bool Equal;
 };
+
+inline void IntOperand::Bind(const Expr* e) {
+    E = e;
+    if (auto* v = dynamic_cast<const VarExpr<false>*>(e)) {
+        Kind = 1;
+        K = v->Slot;
+    } else if (auto* g = dynamic_cast<const VarExpr<true>*>(e)) {
+        Kind = 3;
+        K = g->Slot;
+    } else if (auto* k = dynamic_cast<const ConstExpr*>(e)) {
+        Kind = 2;
+        K = k->V.I;
+    }
+}
 
 }  // namespace brevan::pascal

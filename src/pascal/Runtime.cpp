@@ -6,9 +6,8 @@
 
 namespace brevan::pascal {
 
-Value* ValueStack::Push(size_t n, Mark& mark) {
-    mark = {chunk_, top_};
-    if (chunks_.empty() || top_ + n > chunks_[chunk_].Size) {
+Value* ValueStack::PushSlow(size_t n) {
+    {
         size_t next = chunks_.empty() ? 0 : chunk_ + 1;
         if (next < chunks_.size() && chunks_[next].Size < n) chunks_.resize(next);
         if (next >= chunks_.size()) {
@@ -147,18 +146,6 @@ ERuntimeError ToRuntimeError(const std::exception& e) {
     if (auto* re = dynamic_cast<const ERuntimeError*>(&e)) return *re;
     if (dynamic_cast<const std::bad_alloc*>(&e)) return ERuntimeError(ErrorCode::erOutOfMemory, "");
     return ERuntimeError(ErrorCode::erException, e.what());
-}
-
-int64_t WrapInt(IntKind kind, int64_t v) {
-    switch (kind) {
-        case IntKind::Byte: return static_cast<uint8_t>(v);
-        case IntKind::ShortInt: return static_cast<int8_t>(v);
-        case IntKind::Word: return static_cast<uint16_t>(v);
-        case IntKind::SmallInt: return static_cast<int16_t>(v);
-        case IntKind::Integer: return static_cast<int32_t>(v);
-        case IntKind::Cardinal: return static_cast<uint32_t>(v);
-        default: return v;
-    }
 }
 
 void InitSlot(Value& slot, const Type* t, const std::shared_ptr<MemoryBudget>& budget) {

@@ -22,13 +22,22 @@ public:
         size_t Chunk = 0;
         size_t Top = 0;
     };
-    Value* Push(size_t n, Mark& mark);
+    Value* Push(size_t n, Mark& mark) {
+        mark = {chunk_, top_};
+        if (!chunks_.empty() && top_ + n <= chunks_[chunk_].Size) {
+            Value* p = &chunks_[chunk_].Slots[top_];
+            top_ += n;
+            return p;
+        }
+        return PushSlow(n);
+    }
     void Pop(const Mark& mark) {
         chunk_ = mark.Chunk;
         top_ = mark.Top;
     }
 
 private:
+    Value* PushSlow(size_t n);
     struct Chunk {
         std::unique_ptr<Value[]> Slots;
         size_t Size = 0;

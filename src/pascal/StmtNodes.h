@@ -83,15 +83,15 @@ public:
     IntKind Kind;
 };
 
-// Integer assignment to a local slot of a 32-bit or 64-bit variable.
-template <bool Wide>
-class AssignLocalIntStmt : public Stmt {
+// Integer assignment to a local or global slot of a 32-bit or 64-bit variable.
+template <bool Global, bool Wide>
+class AssignSlotIntStmt : public Stmt {
 public:
-    AssignLocalIntStmt(SourcePos pos, int slot, ExprPtr r) : Stmt(pos), Slot(slot), R(std::move(r)) {}
+    AssignSlotIntStmt(SourcePos pos, int slot, ExprPtr r) : Stmt(pos), Slot(slot), R(std::move(r)) {}
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
         int64_t v = R->Int(c);
-        c.Fp[Slot].I = Wide ? v : static_cast<int32_t>(static_cast<uint32_t>(v));
+        (Global ? c.Globals : c.Fp)[Slot].I = Wide ? v : static_cast<int32_t>(static_cast<uint32_t>(v));
         return Flow::Normal;
     }
     int Slot;
@@ -239,20 +239,25 @@ class ForStmt : public Stmt {
 public:
     ForStmt(SourcePos pos, ExprPtr var, ExprPtr from, ExprPtr to, StmtPtr body, bool down, IntKind kind)
         : Stmt(pos), Var(std::move(var)), From(std::move(from)), To(std::move(to)), Body(std::move(body)),
-          Down(down), Kind(kind) {}
+          Down(down), Kind(kind) {
+        Limit.Bind(To.get());
+    }
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
         int64_t v = From->Int(c);
-        Var->Ref(c)->I = v;
+        // a loop counter is a plain variable: its storage stays put during the loop
+        Value* p = Var->Ref(c);
+        p->I = v;
         for (;;) {
             c.Pos = Pos;
-            int64_t limit = To->Int(c);
-            v = Var->Ref(c)->I;
+            int64_t limit = Limit.Get(c);
+            v = p->I;
             if (Down ? v < limit : v > limit) return Flow::Normal;
             Flow f = Body->Exec(c);
-            if (f == Flow::Break) return Flow::Normal;
-            if (f == Flow::Exit || f == Flow::Goto) return f;
-            Value* p = Var->Ref(c);
+            if (f != Flow::Normal && f != Flow::Continue) {
+                if (f == Flow::Break) return Flow::Normal;
+                return f;
+            }
             // stop at the end of the type instead of wrapping around
             if (p->I == limit) return Flow::Normal;
             p->I = WrapInt(Kind, p->I + (Down ? -1 : 1));
@@ -262,6 +267,7 @@ public:
     StmtPtr Body;
     bool Down;
     IntKind Kind;
+    IntOperand Limit;
 };
 
 // case: the first branch with a matching label wins. Kind: 0 ordinal, 1 real, 2 string, 3 Variant.

@@ -97,6 +97,7 @@ struct Routine {
     // script routines
     std::unique_ptr<Stmt> Body;
     std::vector<const Type*> SlotTypes;  // parameters first, then Result, then locals
+    std::vector<uint8_t> SlotPlain;      // 1: the slot never holds a string or a box
     int ResultSlot = -1;
     bool Defined = false;
     ~Routine();
@@ -105,7 +106,17 @@ struct Routine {
 // Value helpers that know the static type.
 Value DefaultValue(const Type* t, const std::shared_ptr<MemoryBudget>& budget);
 void InitSlot(Value& slot, const Type* t, const std::shared_ptr<MemoryBudget>& budget);
-int64_t WrapInt(IntKind kind, int64_t v);
+inline int64_t WrapInt(IntKind kind, int64_t v) {
+    switch (kind) {
+        case IntKind::Byte: return static_cast<uint8_t>(v);
+        case IntKind::ShortInt: return static_cast<int8_t>(v);
+        case IntKind::Word: return static_cast<uint16_t>(v);
+        case IntKind::SmallInt: return static_cast<int16_t>(v);
+        case IntKind::Integer: return static_cast<int32_t>(v);
+        case IntKind::Cardinal: return static_cast<uint32_t>(v);
+        default: return v;
+    }
+}
 
 // Library classes: methods are native routines whose first argument is the
 // object; properties are read and written through native routines.
