@@ -56,6 +56,13 @@ T ReadAs(const void* data) {
     return value;
 }
 
+// A value outside 32 bits is no integer of this item.
+std::int32_t Narrow32(std::int64_t value) {
+    if (value < INT32_MIN || value > INT32_MAX)
+        throw EDatabaseError("Invalid data conversion");
+    return static_cast<std::int32_t>(value);
+}
+
 bool TryTrunc64(double value, std::int64_t& out) {
     if (!std::isfinite(value) || value <= -9223372036854775809.0 || value >= 9223372036854775808.0)
         return false;
@@ -165,17 +172,25 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
                 std::int64_t whole = 0;
                 if (!TryParseNumberText(Trim(text), value) || !TryTrunc64(value, whole))
                     InvalidConversion();
-                return static_cast<std::int32_t>(whole);
+                return Narrow32(whole);
             }
             int value = 0;
             if (!TryStrToInt(Trim(text), value))
                 InvalidConversion();
             return value;
         }
-        case SQL_C_SLONG: case CodeInteger: case SQL_C_ULONG:
+        case SQL_C_ULONG:
+            return Narrow32(ReadAs<std::uint32_t>(p));
+        case SQL_C_SLONG: case CodeInteger:
             return ReadAs<std::int32_t>(p);
-        case SQL_C_SBIGINT: case SQL_C_UBIGINT:
-            return static_cast<std::int32_t>(ReadAs<std::uint64_t>(p));
+        case SQL_C_SBIGINT:
+            return Narrow32(ReadAs<std::int64_t>(p));
+        case SQL_C_UBIGINT: {
+            std::uint64_t value = ReadAs<std::uint64_t>(p);
+            if (value > static_cast<std::uint64_t>(INT32_MAX))
+                InvalidConversion();
+            return static_cast<std::int32_t>(value);
+        }
         case SQL_C_SSHORT: case CodeSmallint:
             return ReadAs<std::int16_t>(p);
         case SQL_C_USHORT:
@@ -184,7 +199,7 @@ std::int32_t TODBCSQLVAR::AsInteger() const {
             std::int64_t whole = 0;
             if (!TryTrunc64(ReadAs<double>(p), whole))
                 InvalidConversion();
-            return static_cast<std::int32_t>(whole);
+            return Narrow32(whole);
         }
         case SQL_C_BIT: case SQL_C_UTINYINT:
             return *static_cast<const unsigned char*>(p);
@@ -201,12 +216,18 @@ std::int16_t TODBCSQLVAR::AsSmallInt() const {
     switch (FCType) {
         case SQL_C_CHAR: {
             int value = 0;
-            if (!TryStrToInt(Trim(CharText()), value))
+            if (!TryStrToInt(Trim(CharText()), value) || value < INT16_MIN || value > INT16_MAX)
                 InvalidConversion();
             return static_cast<std::int16_t>(value);
         }
-        case SQL_C_SSHORT: case CodeSmallint: case SQL_C_USHORT:
+        case SQL_C_SSHORT: case CodeSmallint:
             return ReadAs<std::int16_t>(FData.get());
+        case SQL_C_USHORT: {
+            std::uint16_t value = ReadAs<std::uint16_t>(FData.get());
+            if (value > INT16_MAX)
+                InvalidConversion();
+            return static_cast<std::int16_t>(value);
+        }
         default:
             InvalidConversion();
     }
@@ -218,7 +239,7 @@ std::uint16_t TODBCSQLVAR::AsWord() const {
     switch (FCType) {
         case SQL_C_CHAR: case CodeVarchar: {
             int value = 0;
-            if (!TryStrToInt(Trim(CharText()), value))
+            if (!TryStrToInt(Trim(CharText()), value) || value < 0 || value > UINT16_MAX)
                 InvalidConversion();
             return static_cast<std::uint16_t>(value);
         }
@@ -241,8 +262,12 @@ std::int64_t TODBCSQLVAR::AsLargeInt() const {
         }
         case SQL_C_SLONG: case CodeInteger:
             return ReadAs<std::int32_t>(FData.get());
-        case SQL_C_SSHORT: case CodeSmallint: case SQL_C_USHORT:
+        case SQL_C_ULONG:
+            return ReadAs<std::uint32_t>(FData.get());
+        case SQL_C_SSHORT: case CodeSmallint:
             return AsSmallInt();
+        case SQL_C_USHORT:
+            return ReadAs<std::uint16_t>(FData.get());
         case SQL_C_SBIGINT: case SQL_C_UBIGINT:
             return ReadAs<std::int64_t>(FData.get());
         default:
@@ -397,8 +422,10 @@ Variant TODBCSQLVAR::AsVariant() const {
                 return Variant(AsFloat());
             }
             return Variant(AsString());
-        case SQL_C_SLONG: case CodeInteger: case SQL_C_ULONG:
+        case SQL_C_SLONG: case CodeInteger:
             return Variant(ReadAs<std::int32_t>(p));
+        case SQL_C_ULONG:
+            return Variant(ReadAs<std::uint32_t>(p));
         case SQL_C_SSHORT: case CodeSmallint:
             return Variant(ReadAs<std::int16_t>(p));
         case SQL_C_FLOAT:
@@ -453,7 +480,7 @@ void TODBCSQLVAR::SetAsString(const std::string& value) {
             SetAsInteger(StrToInt(Trim(value)));
             return;
         case SQL_SMALLINT:
-            SetAsSmallInt(static_cast<std::int16_t>(StrToInt(Trim(value))));
+            SetAsInteger(StrToInt(Trim(value)));  // keeps a value that does not fit 16 bits whole
             return;
         case SQL_BIGINT:
             SetAsLargeInt(StrToInt64(Trim(value)));

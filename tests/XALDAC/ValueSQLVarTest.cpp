@@ -153,6 +153,34 @@ TEST_F(ValueSQLVar, FirebirdLongTextArrivesAsWidenedUtf8) {
     EXPECT_EQ(item.AsString(), "ação");
 }
 
+TEST_F(ValueSQLVar, IntegersOutOfRangeAreNotCut) {
+    TODBCSQLVAR item;
+    std::int64_t big = 5000000000;
+    Fill(item, SQL_BIGINT, SQL_C_SBIGINT, &big, 8);
+    ExpectInvalid([&] { item.AsInteger(); });
+    std::uint32_t unsignedValue = 3000000000u;
+    Fill(item, SQL_INTEGER, SQL_C_ULONG, &unsignedValue, 4);
+    ExpectInvalid([&] { item.AsInteger(); });
+    EXPECT_EQ(item.AsLargeInt(), 3000000000);
+    EXPECT_EQ(item.AsVariant(), Variant(std::uint32_t(3000000000u)));
+    std::uint16_t word = 40000;
+    Fill(item, SQL_SMALLINT, SQL_C_USHORT, &word, 2);
+    EXPECT_EQ(item.AsWord(), 40000);
+    EXPECT_EQ(item.AsInteger(), 40000);
+    ExpectInvalid([&] { item.AsSmallInt(); });
+    FillText(item, SQL_VARCHAR, "70000");
+    ExpectInvalid([&] { item.AsSmallInt(); });
+
+    TODBCParam param;
+    param.SetSQLType(SQL_SMALLINT);
+    param.SetAsString("70000");  // sent whole: the driver reports the overflow
+    EXPECT_EQ(param.CType(), SQL_C_SLONG);
+    param.SetSQLType(SQL_INTEGER);
+    param.SetAsLargeInt(5000000000);
+    EXPECT_EQ(param.CType(), SQL_C_SBIGINT);
+    EXPECT_EQ(param.AsLargeInt(), 5000000000);
+}
+
 TEST_F(ValueSQLVar, SettersOfAnUndescribedParameter) {
     TODBCParam param;
     param.SetAsString("São Paulo");
