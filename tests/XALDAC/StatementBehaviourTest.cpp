@@ -72,6 +72,19 @@ TEST_P(StatementBehaviour, OpenCursorRefusesExecutionUntilClosed) {
     ExpectDatabaseError([&] { statement->Cursor().Next(); }, "Cannot perform this operation on a closed cursor");
 }
 
+TEST_P(StatementBehaviour, CursorThatDoesNotFetchOnOpen) {
+    auto statement = Statement("select ID from T order by ID");
+    statement->Cursor().SetGoToFirstRecord(false);
+    statement->Execute();
+    EXPECT_TRUE(statement->Cursor().BOF());
+    EXPECT_EQ(statement->Cursor().RecordCount(), 0);
+    statement->Cursor().Next();
+    EXPECT_FALSE(statement->Cursor().BOF());
+    EXPECT_EQ(statement->Cursor().Columns()[1].AsInteger(), 1);
+    EXPECT_EQ(statement->Cursor().Columns()[0].Name(), "ODBC_BOOKMARK");
+    EXPECT_EQ(statement->Cursor().Columns().Count(), 2);
+}
+
 TEST_P(StatementBehaviour, RowsAffectedOfAnUpdate) {
     auto update = Statement("update T set NAME = :NAME where ID >= :FROM");
     update->Params().ParamByName("NAME").SetAsString("muitos");

@@ -337,6 +337,69 @@ TEST_F(ValueSQLVar, AssignFromParameters) {
     EXPECT_EQ(back.Value, Variant::FromDate(45306.5));
 }
 
+// A dataset field as the dataset layer presents it.
+class TTestField : public TFieldValueSource {
+public:
+    TTestField(std::string name, TFieldType type, Variant value, Variant old, bool editing, int size = 0,
+               int precision = 0)
+        : FName(std::move(name)), FType(type), FValue(std::move(value)), FOld(std::move(old)), FEditing(editing),
+          FSize(size), FPrecision(precision) {}
+    std::string FieldName() const override { return FName; }
+    TFieldType DataType() const override { return FType; }
+    Variant Value() const override { return FValue; }
+    Variant OldValue() const override { return FOld; }
+    bool InEditState() const override { return FEditing; }
+    int Size() const override { return FSize; }
+    int Precision() const override { return FPrecision; }
+    void SetValue(const Variant& value) override { FValue = value; }
+
+private:
+    std::string FName;
+    TFieldType FType;
+    Variant FValue, FOld;
+    bool FEditing;
+    int FSize, FPrecision;
+};
+
+TEST_F(ValueSQLVar, AssignFromFields) {
+    TTestField name("NAME", ftString, Variant("novo"), Variant("antigo"), true, 40);
+    TODBCParam current;
+    current.SetName("NAME");
+    current.Assign(name);
+    EXPECT_EQ(current.DataType(), ftString);
+    EXPECT_EQ(current.AsString(), "novo");
+    EXPECT_EQ(current.ColumnSize(), 40u);
+    TODBCParam old;
+    old.SetName("old_NAME");
+    old.Assign(name);
+    EXPECT_EQ(old.AsString(), "antigo");
+
+    TTestField amount("AMOUNT", ftFMTBcd, Variant::FromDecimalText("12.345"), Variant::Null(), false, 3, 12);
+    TODBCParam bcd;
+    bcd.Assign(amount);
+    EXPECT_EQ(bcd.SQLType(), SQL_DECIMAL);
+    EXPECT_EQ(bcd.ColumnSize(), 12u);
+    EXPECT_EQ(bcd.DecimalDigits(), 3);
+    EXPECT_EQ(bcd.AsString(), "12.345");
+
+    TTestField empty("WHEN", ftDateTime, Variant::Null(), Variant::Null(), false);
+    TODBCParam when;
+    when.Assign(empty);
+    EXPECT_TRUE(when.IsNull());
+    EXPECT_EQ(when.ColumnSize(), 26u);
+
+    TODBCParams params;
+    params.Add().SetName("AMOUNT");
+    params.Add().SetName("OLD_AMOUNT");
+    params.AssignValues(std::vector<const TFieldValueSource*>{&amount});
+    EXPECT_EQ(params[0].DataType(), ftFMTBcd);
+    EXPECT_EQ(params[1].AsVariant(), Variant::FromDecimalText("12.345"));
+
+    TTestField target("X", ftInteger, Variant::Null(), Variant::Null(), false);
+    params[0].AssignTo(target);
+    EXPECT_EQ(target.Value(), Variant::FromDecimalText("12.345"));
+}
+
 TEST_F(ValueSQLVar, CollectionLookupAndOldValues) {
     TODBCParams params;
     params.Add().SetName("Code");
