@@ -154,7 +154,7 @@ ExprPtr Compiler::Construct(const ClassInfo* cls, const AstNode* callAst, Source
     auto fn = std::make_unique<Routine>();
     fn->Name = cls->Name + ".Create";
     fn->Native = [cls](NativeCall& call) {
-        std::shared_ptr<ObjectBox> obj = cls->Construct();
+        std::shared_ptr<ObjectBox> obj = cls->Construct(call);
         obj->Class = cls;
         call.Result.T = VT::Object;
         call.Result.H = std::move(obj);

@@ -206,11 +206,29 @@ ExprPtr Compiler::Binary(const AstNode& n, const Type* want) {
     if (op == Tok::KwIn) {
         ExprPtr l = Expression(la);
         if (!l->T->IsOrdinal() && l->T->Kind != TypeKind::Variant) throw ECompileError(pos, "Type mismatch");
+        if (l->T->Kind == TypeKind::Variant) l = Coerce(std::move(l), T_.Int64, pos);
+        if (ra.Kind == Ast::SetLit) {
+            const Type* et = l->T;
+            auto in = std::make_unique<InListExpr>(T_.Boolean, pos, std::move(l));
+            for (const auto& k : ra.Kids) {
+                const AstNode* lo = k->Kind == Ast::Range ? k->Kid(0) : k.get();
+                const AstNode* hi = k->Kind == Ast::Range ? k->Kid(1) : nullptr;
+                auto member = [&](const AstNode* a) {
+                    ExprPtr e = Expression(*a, et);
+                    bool ok = e->T->Kind == et->Kind && (et->Kind != TypeKind::Enum || e->T == et);
+                    if (!ok && !(et->Kind == TypeKind::Integer && e->T->Kind == TypeKind::Variant))
+                        throw ECompileError(a->Pos, "Type mismatch");
+                    return e->T->Kind == TypeKind::Variant ? Coerce(std::move(e), T_.Int64, a->Pos) : std::move(e);
+                };
+                in->Lo.push_back(member(lo));
+                in->Hi.push_back(hi ? member(hi) : nullptr);
+            }
+            return in;
+        }
         const Type* setType = NewType(TypeKind::Set);
         const_cast<Type*>(setType)->Elem = l->T;
         ExprPtr r = Expression(ra, setType);
         if (r->T->Kind != TypeKind::Set) throw ECompileError(pos, "Type mismatch");
-        if (l->T->Kind == TypeKind::Variant) l = Coerce(std::move(l), T_.Integer, pos);
         return std::make_unique<InSetExpr>(T_.Boolean, pos, std::move(l), std::move(r));
     }
     if (op == Tok::KwIs || op == Tok::KwAs) {

@@ -240,9 +240,10 @@ StmtPtr Compiler::ForStatement(const AstNode& n) {
     ExprPtr var = Expression(*n.Kid(0));
     if (!var->LValue) throw ECompileError(n.Kid(0)->Pos, "Variable Expected");
     const Type* t = var->T;
-    if (!t->IsOrdinal()) throw ECompileError(n.Kid(0)->Pos, "Type mismatch");
-    ExprPtr from = Coerce(Expression(*n.Kid(1), t), t, n.Kid(1)->Pos);
-    ExprPtr to = Coerce(Expression(*n.Kid(2), t), t, n.Kid(2)->Pos);
+    if (!t->IsOrdinal() && t->Kind != TypeKind::Variant) throw ECompileError(n.Kid(0)->Pos, "Type mismatch");
+    const Type* bound = t->Kind == TypeKind::Variant ? T_.Int64 : t;
+    ExprPtr from = Coerce(Expression(*n.Kid(1), bound), bound, n.Kid(1)->Pos);
+    ExprPtr to = Coerce(Expression(*n.Kid(2), bound), bound, n.Kid(2)->Pos);
     ++loops_;
     StmtPtr body = Statement(*n.Kid(3));
     --loops_;

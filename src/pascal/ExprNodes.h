@@ -441,6 +441,22 @@ public:
     std::vector<ExprPtr> Lo, Hi;  // Hi[i] null for single members
 };
 
+// x in [a, b..c]: membership by value, for ordinals of any size.
+class InListExpr : public Expr {
+public:
+    InListExpr(const Type* t, SourcePos pos, ExprPtr member) : Expr(t, pos), Member(std::move(member)) {}
+    int64_t Int(Ctx& c) const override {
+        int64_t m = Member->Int(c);
+        for (size_t i = 0; i < Lo.size(); ++i) {
+            int64_t lo = Lo[i]->Int(c);
+            if (Hi[i] ? (m >= lo && m <= Hi[i]->Int(c)) : m == lo) return 1;
+        }
+        return 0;
+    }
+    ExprPtr Member;
+    std::vector<ExprPtr> Lo, Hi;
+};
+
 class InSetExpr : public Expr {
 public:
     InSetExpr(const Type* t, SourcePos pos, ExprPtr member, ExprPtr set)

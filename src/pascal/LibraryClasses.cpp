@@ -38,7 +38,8 @@ int Index(NativeCall& c, size_t i) { return static_cast<int>(c.Int(i)); }
 // Native string-list errors keep their text; they reach scripts as exceptions.
 void SetObject(NativeCall& c, StringListBox& box, int index, const Value& obj) {
     const void* key = obj.H.get();
-    if (key) box.Kept[key] = obj.H;
+    // a list holding itself would never be freed
+    if (key && key != &box) box.Kept[key] = obj.H;
     box.List.PutObject(index, const_cast<void*>(key));
 }
 
@@ -103,7 +104,7 @@ void RegisterClassLibrary(Environment& env) {
     const Type* dupType = env.FindType("TDuplicates");
 
     ClassInfo* object = env.NewClass("TObject", nullptr);
-    object->Construct = [] { return std::make_shared<ObjectBox>(); };
+    object->Construct = [](NativeCall&) { return std::make_shared<ObjectBox>(); };
     ClassBuilder ob(env, object);
     ob.Method("procedure Free", [](NativeCall& c) {
         auto* obj = static_cast<ObjectBox*>(c.Arg(0).H.get());
@@ -119,7 +120,7 @@ void RegisterClassLibrary(Environment& env) {
               [](NativeCall& c) { SetStr(c, Self<ObjectBox>(c).Class ? Self<ObjectBox>(c).Class->Name : "TObject"); });
 
     ClassInfo* persistent = env.NewClass("TPersistent", object);
-    persistent->Construct = [] { return std::make_shared<ObjectBox>(); };
+    persistent->Construct = [](NativeCall&) { return std::make_shared<ObjectBox>(); };
     ClassBuilder pb(env, persistent);
     pb.Method("procedure Assign(Source: TPersistent)", [](NativeCall& c) {
         auto& dst = Self<ObjectBox>(c);
@@ -133,7 +134,17 @@ void RegisterClassLibrary(Environment& env) {
     });
 
     ClassInfo* component = env.NewClass("TComponent", persistent);
-    component->Construct = [] { return std::make_shared<ComponentBox>(); };
+    component->Construct = [](NativeCall& c) {
+        auto box = std::make_shared<ComponentBox>();
+        // TComponent.Create(AOwner): the owner lists the new component
+        if (c.Count == 1 && c.Arg(0).T == VT::Object) {
+            if (auto* owner = dynamic_cast<ComponentBox*>(c.Arg(0).H.get()); owner && !owner->Freed) {
+                owner->Components.push_back(box);
+                box->Owner = c.Arg(0).H;
+            }
+        }
+        return box;
+    };
     const Type* compType = component->ClassType;
     ClassBuilder cb(env, component);
     cb.Property("Name", T.String, nullptr, [](NativeCall& c) { SetStr(c, Self<ComponentBox>(c).Name); },
@@ -164,7 +175,7 @@ void RegisterClassLibrary(Environment& env) {
     });
 
     ClassInfo* strings = env.NewClass("TStrings", persistent);
-    strings->Construct = [] { return std::make_shared<StringListBox>(); };
+    strings->Construct = [](NativeCall&) { return std::make_shared<StringListBox>(); };
     const Type* stringsType = strings->ClassType;
     ClassBuilder sb(env, strings);
     sb.Method("function Add(S: string): Integer", [](NativeCall& c) {
@@ -246,7 +257,7 @@ void RegisterClassLibrary(Environment& env) {
                 [](NativeCall& c) { List(c); });
 
     ClassInfo* list = env.NewClass("TStringList", strings);
-    list->Construct = [] { return std::make_shared<StringListBox>(); };
+    list->Construct = [](NativeCall&) { return std::make_shared<StringListBox>(); };
     ClassBuilder lb(env, list);
     lb.Method("procedure Sort", [](NativeCall& c) { List(c).Sort(); });
     lb.Method("function Find(S: string; var Index: Integer): Boolean", [](NativeCall& c) {

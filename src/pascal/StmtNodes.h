@@ -247,6 +247,7 @@ public:
         int64_t v = From->Int(c);
         // a loop counter is a plain variable: its storage stays put during the loop
         Value* p = Var->Ref(c);
+        if (Var->T->Kind == TypeKind::Variant) p->T = VT::Int;
         p->I = v;
         for (;;) {
             c.Pos = Pos;

@@ -135,7 +135,8 @@ struct ClassInfo {
     std::map<std::string, const Routine*> Methods;      // upper-case names
     std::map<std::string, PropertyInfo> Properties;     // upper-case names
     std::string DefaultProperty;                        // upper-case
-    std::function<std::shared_ptr<ObjectBox>()> Construct;
+    // Creates an instance; the call holds the constructor's arguments.
+    std::function<std::shared_ptr<ObjectBox>(NativeCall&)> Construct;
     const Routine* FindMethod(const std::string& upper) const;
     const PropertyInfo* FindProperty(const std::string& upper) const;
     // The default (array) property of the class or of its nearest ancestor.

@@ -123,6 +123,9 @@ const Case kCases[] = {
     {"CaseInsensitiveNames", "program P; VAR Abc: INTEGER; BEGIN abc := 2; WRITE(inttostr(ABC)); END.", "2"},
     {"CommentsOfEveryKind", "program P; { brace } (* star *) // line\n begin {$I ignored} Write('c'); end. trailing text",
      "c"},
+    {"InListByValue", "program P; var i: Integer; v: Variant; begin i := 1000; if i in [5, 999..1001] then Write('in'); "
+     "if not (i in [1, 2]) then Write(' out'); v := 3; if v in [1..4] then Write(' v'); end.", "in out v"},
+    {"VariantForCounter", "program P; var v: Variant; begin for v := 1 to 3 do Write(IntToStr(v)); end.", "123"},
     {"TextAfterEndIgnored", "program P; begin Write('a'); end. garbage (( ", "a"},
 };
 

@@ -81,8 +81,10 @@ const Case kCases[] = {
      "if l is TStrings then Write(' is'); if Assigned(l) then Write(' assigned'); end.",
      "same nil 1 is assigned"},
     {"Components", "program P; var c: TComponent; begin c := TComponent.Create(nil); c.Name := 'n1'; c.Tag := 5; "
-     "Write(c.Name + IntToStr(c.Tag) + IntToStr(c.ComponentCount)); if c.FindComponent('x') = nil then Write(' none'); end.",
-     "n150 none"},
+     "Write(c.Name + IntToStr(c.Tag) + IntToStr(c.ComponentCount)); if c.FindComponent('x') = nil then Write(' none'); "
+     "with TComponent.Create(c) do Name := 'child'; Write(' ' + IntToStr(c.ComponentCount) + ' ' + c.Components[0].Name + ' ' + "
+     "c.FindComponent('CHILD').Owner.Name); end.",
+     "n150 none 1 child n1"},
     {"FormatDateTimeOnFixedDate",
      "program P; var d: TDateTime; begin d := EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 9, 0); "
      "Write(FormatDateTime('yyyy-mm-dd hh:nn:ss', d) + ' ' + FormatDateTime('dd/mm/yy', d) + ' ' + DateToStr(d) + ' ' + "
