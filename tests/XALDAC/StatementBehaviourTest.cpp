@@ -230,6 +230,27 @@ TEST(StatementErrors, BindFailureNamesTheParameter) {
     }
 }
 
+// A "?" the driver does not count (inside a dollar-quoted PostgreSQL text)
+// leaves a parameter it cannot describe: preparation goes on, with warnings.
+TEST(StatementErrors, UndescribableParameterIsAWarning) {
+    TStatementDatabase database(drvtPostgreSQL);
+    std::vector<std::string> warnings;
+    int id = SQLMonitor().RegisterMonitor(
+        [&](const void*, TSQLMonitorAction, const std::string& text, const std::string&) { warnings.push_back(text); },
+        {TSQLMonitorAction::mWarning});
+    TODBCStatement statement(&database.Connection());
+    statement.SetSQLText("select $$a?b$$ as X");
+    statement.Prepare();
+    SQLMonitor().UnregisterMonitor(id);
+    EXPECT_TRUE(statement.Prepared());
+    ASSERT_EQ(statement.Params().Count(), 1);
+    EXPECT_EQ(statement.Params()[0].Name(), "PARAM0");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "SQLDescribeParam error : Invalid param count.select $$a?b$$ as X\r\n");
+    EXPECT_TRUE(StartsText("SQLDescribeParam error on param nº 1 ( PARAM0) \n\r", warnings[1])) << warnings[1];
+    EXPECT_TRUE(EndsText("\n\rSQL:\n\rselect $$a?b$$ as X\r\n", warnings[1])) << warnings[1];
+}
+
 TEST(StatementErrors, StatementWithoutConnection) {
     TODBCStatement statement;
     statement.SetSQLText("select 1");
