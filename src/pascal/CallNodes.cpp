@@ -40,13 +40,8 @@ struct FrameGuard {
 
 }  // namespace
 
-void CallExpr::Invoke(Ctx& c, Value& out) const {
-    if (R->Native) {
-        ArgFrame args(c, R->Sig, Args, Pass.empty() ? nullptr : Pass.data());
-        NativeCall call{args.Ptrs(), args.Count(), out, c};
-        R->Native(call);
-        return;
-    }
+template <class Take>
+void CallExpr::CallScript(Ctx& c, Take take) const {
     if (!R->Body) throw ERuntimeError(ErrorCode::erCouldNotCallProc, "");
     c.EnterCall();
     size_t n = R->SlotTypes.size();
@@ -71,11 +66,10 @@ void CallExpr::Invoke(Ctx& c, Value& out) const {
             default: Args[i]->Eval(c, frame[i]);
         }
     }
-    const uint8_t* plain = R->SlotPlain.size() == n ? R->SlotPlain.data() : nullptr;
+    const uint8_t* plain = R->SlotPlain.data();
     for (size_t i = np; i < n; ++i) {
-        if (plain && plain[i]) {
-            const Type* t = R->SlotTypes[i];
-            frame[i].T = t->Kind == TypeKind::Real ? VT::Real : t->Kind == TypeKind::Boolean ? VT::Bool : VT::Int;
+        if (plain[i]) {
+            frame[i].T = R->SlotTag[i];
             frame[i].I = 0;
         } else {
             InitSlot(frame[i], R->SlotTypes[i], c.Budget);
@@ -88,16 +82,36 @@ void CallExpr::Invoke(Ctx& c, Value& out) const {
     ++c.Depth;
     guard.entered = true;
     if (R->Body->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");
-    if (R->ResultSlot >= 0) {
-        Value& res = frame[R->ResultSlot];
+    if (R->ResultSlot >= 0) take(frame[R->ResultSlot], plain[R->ResultSlot] != 0);
+    c.Pos = pos;
+}
+
+void CallExpr::Invoke(Ctx& c, Value& out) const {
+    if (R->Native) {
+        ArgFrame args(c, R->Sig, Args, Pass.empty() ? nullptr : Pass.data());
+        NativeCall call{args.Ptrs(), args.Count(), out, c};
+        R->Native(call);
+        return;
+    }
+    CallScript(c, [&out](Value& res, bool plain) {
         out.T = res.T;
         out.I = res.I;
-        if (!plain || !plain[R->ResultSlot]) {
+        if (!plain) {
             out.S.swap(res.S);
             out.H = std::move(res.H);
         }
+    });
+}
+
+int64_t CallExpr::Int(Ctx& c) const {
+    if (R->Native) {
+        Value v;
+        Invoke(c, v);
+        return v.I;
     }
-    c.Pos = pos;
+    int64_t result = 0;
+    CallScript(c, [&result](Value& res, bool) { result = res.I; });
+    return result;
 }
 
 void CallExpr::Prepare() {

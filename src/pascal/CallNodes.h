@@ -9,11 +9,7 @@ class CallExpr : public Expr {
 public:
     CallExpr(const Type* t, SourcePos pos, const Routine* r) : Expr(t, pos), R(r) {}
     void Eval(Ctx& c, Value& out) const override { Invoke(c, out); }
-    int64_t Int(Ctx& c) const override {
-        Value v;
-        Invoke(c, v);
-        return v.I;
-    }
+    int64_t Int(Ctx& c) const override;
     double Real(Ctx& c) const override {
         Value v;
         Invoke(c, v);
@@ -25,6 +21,8 @@ public:
         return std::move(v.S);
     }
     void Invoke(Ctx& c, Value& out) const;
+    template <class Take>
+    void CallScript(Ctx& c, Take take) const;
     // Chooses how each argument is passed; called once the arguments are set.
     void Prepare();
 

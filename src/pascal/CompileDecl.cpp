@@ -167,10 +167,12 @@ void Compiler::DeclareRoutine(const AstNode& d) {
     frame_ = nullptr;
     r->Body = std::move(body);
     r->SlotPlain.clear();
+    r->SlotTag.clear();
     for (const Type* t : r->SlotTypes) {
         TypeKind k = t->Kind;
         r->SlotPlain.push_back(k == TypeKind::Integer || k == TypeKind::Real || k == TypeKind::Boolean ||
                                k == TypeKind::Char || k == TypeKind::Enum);
+        r->SlotTag.push_back(k == TypeKind::Real ? VT::Real : k == TypeKind::Boolean ? VT::Bool : VT::Int);
     }
     r->Defined = true;
 }

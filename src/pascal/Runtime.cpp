@@ -22,11 +22,7 @@ Value* ValueStack::PushSlow(size_t n) {
     return p;
 }
 
-void Ctx::EnterCall() {
-    if (Depth >= Limits.MaxCallDepth) throw ERuntimeError(ErrorCode::erOutOfStackRange, "");
-    auto* here = static_cast<const char*>(__builtin_frame_address(0));
-    if (StackLow && here < StackLow) throw ERuntimeError(ErrorCode::erOutOfStackRange, "");
-}
+void Ctx::StackOverflow() { throw ERuntimeError(ErrorCode::erOutOfStackRange, ""); }
 
 void Expr::Eval(Ctx& c, Value& out) const {
     switch (T->Kind) {

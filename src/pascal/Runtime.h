@@ -78,7 +78,11 @@ struct Ctx {
     void CheckString(size_t length) const {
         if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
     }
-    void EnterCall();
+    void EnterCall() {
+        if (Depth >= Limits.MaxCallDepth || (StackLow && static_cast<const char*>(__builtin_frame_address(0)) < StackLow))
+            StackOverflow();
+    }
+    [[noreturn]] static void StackOverflow();
 };
 
 class Expr {

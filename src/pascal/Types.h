@@ -98,6 +98,7 @@ struct Routine {
     std::unique_ptr<Stmt> Body;
     std::vector<const Type*> SlotTypes;  // parameters first, then Result, then locals
     std::vector<uint8_t> SlotPlain;      // 1: the slot never holds a string or a box
+    std::vector<VT> SlotTag;             // starting tag of the plain slots
     int ResultSlot = -1;
     bool Defined = false;
     ~Routine();
