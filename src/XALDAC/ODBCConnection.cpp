@@ -265,6 +265,7 @@ void TODBCConnection::DoDisconnect() {
         rollbackError = std::current_exception();
     }
     CloseDataSets();
+    CloseStatements();
     Check(ODBC().SQLDisconnect(FConHandle.Get()));
     FConHandle.Reset();
     FDriverType = drvtUnspecified;
@@ -410,6 +411,15 @@ int TODBCConnection::DataSetCount() const {
 TODBCConnectionClient* TODBCConnection::DataSets(int index) const {
     TLockGuard lock(FConnectionLock);
     return FDataSets.at(index);
+}
+
+void TODBCConnection::CloseStatements() {
+    TLockGuard lock(FConnectionLock);
+    // Some drivers (SQLite) refuse to disconnect while a statement handle is
+    // allocated: every statement closes its cursor and frees its handle first.
+    std::vector<TODBCConnectionClient*> statements = FStatements;
+    for (TODBCConnectionClient* statement : statements)
+        statement->CloseClient();
 }
 
 void TODBCConnection::CloseDataSets() {

@@ -124,6 +124,7 @@ public:
     int DataSetCount() const;
     TODBCConnectionClient* DataSets(int index) const;
     void CloseDataSets();
+    void CloseStatements();
 
     // Catalogue lists; the list is cleared first.
     void GetTableNames(TStringList& list, TODBCTableType tableType, const std::string& schema = "");

@@ -72,6 +72,18 @@ TEST_P(StatementBehaviour, OpenCursorRefusesExecutionUntilClosed) {
     ExpectDatabaseError([&] { statement->Cursor().Next(); }, "Cannot perform this operation on a closed cursor");
 }
 
+TEST_P(StatementBehaviour, DisconnectClosesStatementsAndReconnectGivesAFreshHandle) {
+    auto statement = Statement("select NAME from T where ID = :ID");
+    statement->Params().ParamByName("ID").SetAsInteger(2);
+    statement->Execute();  // cursor left open on purpose
+    database_->Connection().Close();
+    EXPECT_FALSE(database_->Connection().Connected());
+    EXPECT_FALSE(statement->IsCursorOpen());
+    database_->Connection().Open();
+    statement->Execute();
+    EXPECT_EQ(statement->Cursor().Columns()[1].AsString(), "dois");
+}
+
 TEST_P(StatementBehaviour, CursorThatDoesNotFetchOnOpen) {
     auto statement = Statement("select ID from T order by ID");
     statement->Cursor().SetGoToFirstRecord(false);
@@ -259,17 +271,6 @@ TEST(StatementErrors, StatementWithoutConnection) {
 }
 
 // SQLDisconnect frees the statement handles with the connection.
-TEST(StatementErrors, ReconnectedConnectionGetsAFreshHandle) {
-    TStatementDatabase database(drvtPostgreSQL);
-    TODBCStatement statement(&database.Connection());
-    statement.SetSQLText("select 5");
-    statement.Execute();
-    statement.Close();
-    database.Connection().Close();
-    database.Connection().Open();
-    statement.Execute();
-    EXPECT_EQ(statement.Cursor().Columns()[1].AsInteger(), 5);
-}
 
 }  // namespace
 }  // namespace brevan
