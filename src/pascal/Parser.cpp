@@ -66,6 +66,7 @@ public:
         return r;
     }
 
+    // typetext := type [';']
     AstPtr StandaloneType() {
         auto t = Type();
         Accept(Tok::Semicolon);
@@ -142,6 +143,7 @@ private:
         }
     }
 
+    // idents := ident {',' ident}
     std::vector<std::string> IdentList() {
         std::vector<std::string> names{ExpectIdent()};
         while (Accept(Tok::Comma)) names.push_back(ExpectIdent());
@@ -197,6 +199,7 @@ private:
         into.Kids.push_back(std::move(d));
     }
 
+    // label := ident | integer
     std::string LabelName() {
         if (Is(Tok::IntLit)) {
             std::string s = std::to_string(Cur().Int);
