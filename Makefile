@@ -17,7 +17,7 @@ BUILD_PACKAGES := g++ cmake ninja-build make pkg-config unixodbc unixodbc-dev zl
                   libcurl4-openssl-dev libssl-dev qt6-base-dev
 TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev
 FUZZ_PACKAGES  := clang libclang-rt-14-dev
-BENCH_PACKAGES := fpc lua5.4 hyperfine
+BENCH_PACKAGES := fpc lua5.4 hyperfine sqlite3 bc
 
 define install_missing
 	@missing=$$(for p in $(1); do \
