@@ -18,10 +18,44 @@ struct ComponentBox : ObjectBox {
     std::vector<std::shared_ptr<Box>> Components;
 };
 
+// Items count against the run's memory budget by size: one unit per item
+// and per 64 bytes of text.
 struct StringListBox : ObjectBox {
     TStringList List;
     // keeps the objects put beside the items alive while the list lives
     std::unordered_map<const void*, std::shared_ptr<Box>> Kept;
+    std::shared_ptr<MemoryBudget> Budget;
+    size_t Counted = 0;
+
+    ~StringListBox() override {
+        if (Budget) Budget->Release(Counted);
+    }
+    static size_t Units(const std::string& s) { return 1 + s.size() / 64; }
+    void Charge(size_t units) {
+        if (Budget && !Budget->Reserve(units)) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+        Counted += units;
+    }
+    void Refund(size_t units) {
+        units = std::min(units, Counted);
+        if (Budget) Budget->Release(units);
+        Counted -= units;
+    }
+    // After a change of many items: charge the new total, or empty the list.
+    void Recount() {
+        size_t total = 0;
+        for (int i = 0; i < List.Count(); ++i) total += Units(List[i]);
+        if (total > Counted) {
+            if (Budget && !Budget->Reserve(total - Counted)) {
+                List.Clear();
+                Kept.clear();
+                Refund(Counted);
+                throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+            }
+        } else if (Budget) {
+            Budget->Release(Counted - total);
+        }
+        Counted = total;
+    }
 };
 
 template <class T>
@@ -32,6 +66,21 @@ T& Self(NativeCall& c) {
 }
 
 TStringList& List(NativeCall& c) { return Self<StringListBox>(c).List; }
+StringListBox& ListOf(NativeCall& c) { return Self<StringListBox>(c); }
+
+std::shared_ptr<ObjectBox> NewStringList(NativeCall& c) {
+    auto box = std::make_shared<StringListBox>();
+    box->Budget = c.C.Budget;
+    return box;
+}
+
+// Runs a change of many items, then charges the list's new size.
+template <class F>
+void Bulk(NativeCall& c, F change) {
+    StringListBox& b = ListOf(c);
+    change(b.List);
+    b.Recount();
+}
 
 int Index(NativeCall& c, size_t i) { return static_cast<int>(c.Int(i)); }
 
@@ -113,6 +162,7 @@ void RegisterClassLibrary(Environment& env) {
         if (auto* sl = dynamic_cast<StringListBox*>(obj)) {
             sl->List.Clear();
             sl->Kept.clear();
+            sl->Refund(sl->Counted);
         }
         if (auto* comp = dynamic_cast<ComponentBox*>(obj)) comp->Components.clear();
     });
@@ -131,6 +181,7 @@ void RegisterClassLibrary(Environment& env) {
         dl->List.Clear();
         dl->List.AddStrings(sl->List);
         dl->Kept = sl->Kept;
+        dl->Recount();
     });
 
     ClassInfo* component = env.NewClass("TComponent", persistent);
@@ -175,34 +226,44 @@ void RegisterClassLibrary(Environment& env) {
     });
 
     ClassInfo* strings = env.NewClass("TStrings", persistent);
-    strings->Construct = [](NativeCall&) { return std::make_shared<StringListBox>(); };
+    strings->Construct = NewStringList;
     const Type* stringsType = strings->ClassType;
     ClassBuilder sb(env, strings);
     sb.Method("function Add(S: string): Integer", [](NativeCall& c) {
-        auto& l = List(c);
-        if (l.Count() >= static_cast<int>(std::min<size_t>(c.C.Limits.MaxElements, INT32_MAX)))
-            throw ERuntimeError(ErrorCode::erOutOfMemory, "");
-        SetInt(c, l.Add(c.Str(1)));
+        ListOf(c).Charge(StringListBox::Units(c.Str(1)));
+        SetInt(c, List(c).Add(c.Str(1)));
     });
-    sb.Method("procedure Append(S: string)", [](NativeCall& c) { List(c).Add(c.Str(1)); });
+    sb.Method("procedure Append(S: string)", [](NativeCall& c) {
+        ListOf(c).Charge(StringListBox::Units(c.Str(1)));
+        List(c).Add(c.Str(1));
+    });
     sb.Method("procedure AddStrings(Strings: TStrings)", [](NativeCall& c) {
         auto* other = dynamic_cast<StringListBox*>(c.Arg(1).H.get());
         if (!other) throw ERuntimeError(ErrorCode::erNullPointerException, "");
-        List(c).AddStrings(other->List);
+        Bulk(c, [other](TStringList& l) { l.AddStrings(other->List); });
     });
     sb.Method("procedure Clear", [](NativeCall& c) {
         List(c).Clear();
-        Self<StringListBox>(c).Kept.clear();
+        ListOf(c).Kept.clear();
+        ListOf(c).Refund(ListOf(c).Counted);
     });
-    sb.Method("procedure Delete(Index: Integer)", [](NativeCall& c) { List(c).Delete(Index(c, 1)); });
-    sb.Method("procedure Insert(Index: Integer; S: string)", [](NativeCall& c) { List(c).Insert(Index(c, 1), c.Str(2)); });
+    sb.Method("procedure Delete(Index: Integer)", [](NativeCall& c) {
+        size_t units = StringListBox::Units(List(c)[Index(c, 1)]);
+        List(c).Delete(Index(c, 1));
+        ListOf(c).Refund(units);
+    });
+    sb.Method("procedure Insert(Index: Integer; S: string)", [](NativeCall& c) {
+        ListOf(c).Charge(StringListBox::Units(c.Str(2)));
+        List(c).Insert(Index(c, 1), c.Str(2));
+    });
     sb.Method("function IndexOf(S: string): Integer", [](NativeCall& c) { SetInt(c, List(c).IndexOf(c.Str(1))); });
     sb.Method("function IndexOfName(Name: string): Integer",
               [](NativeCall& c) { SetInt(c, List(c).IndexOfName(c.Str(1))); });
     sb.Method("procedure Exchange(Index1, Index2: Integer)",
               [](NativeCall& c) { List(c).Exchange(Index(c, 1), Index(c, 2)); });
     sb.Method("procedure Move(CurIndex, NewIndex: Integer)", [](NativeCall& c) { List(c).Move(Index(c, 1), Index(c, 2)); });
-    sb.Method("procedure LoadFromFile(FileName: string)", [](NativeCall& c) { List(c).LoadFromFile(c.Str(1)); });
+    sb.Method("procedure LoadFromFile(FileName: string)",
+              [](NativeCall& c) { Bulk(c, [&c](TStringList& l) { l.LoadFromFile(c.Str(1)); }); });
     sb.Method("procedure SaveToFile(FileName: string)", [](NativeCall& c) { List(c).SaveToFile(c.Str(1)); });
     sb.Method("procedure BeginUpdate", [](NativeCall& c) { List(c); });
     sb.Method("procedure EndUpdate", [](NativeCall& c) { List(c); });
@@ -212,6 +273,7 @@ void RegisterClassLibrary(Environment& env) {
     });
     sb.Method("function AddObject(S: string; AObject: TObject): Integer", [](NativeCall& c) {
         auto& box = Self<StringListBox>(c);
+        box.Charge(StringListBox::Units(c.Str(1)));
         int i = box.List.Add(c.Str(1));
         if (i >= 0) SetObject(c, box, i, c.Arg(2));
         SetInt(c, i);
@@ -220,16 +282,17 @@ void RegisterClassLibrary(Environment& env) {
               [](NativeCall& c) { SetInt(c, List(c).IndexOfObject(c.Arg(1).H.get())); });
     sb.Method("procedure InsertObject(Index: Integer; S: string; AObject: TObject)", [](NativeCall& c) {
         auto& box = Self<StringListBox>(c);
+        box.Charge(StringListBox::Units(c.Str(2)));
         box.List.Insert(Index(c, 1), c.Str(2));
         SetObject(c, box, Index(c, 1), c.Arg(3));
     });
     sb.Property("Count", T.Integer, nullptr, [](NativeCall& c) { SetInt(c, List(c).Count()); }, nullptr);
     sb.Property("Text", T.String, nullptr, [](NativeCall& c) { SetStr(c, List(c).Text()); },
-                [](NativeCall& c) { List(c).SetText(c.Str(1)); });
+                [](NativeCall& c) { Bulk(c, [&c](TStringList& l) { l.SetText(c.Str(1)); }); });
     sb.Property("CommaText", T.String, nullptr, [](NativeCall& c) { SetStr(c, List(c).CommaText()); },
-                [](NativeCall& c) { List(c).SetCommaText(c.Str(1)); });
+                [](NativeCall& c) { Bulk(c, [&c](TStringList& l) { l.SetCommaText(c.Str(1)); }); });
     sb.Property("DelimitedText", T.String, nullptr, [](NativeCall& c) { SetStr(c, List(c).DelimitedText()); },
-                [](NativeCall& c) { List(c).SetDelimitedText(c.Str(1)); });
+                [](NativeCall& c) { Bulk(c, [&c](TStringList& l) { l.SetDelimitedText(c.Str(1)); }); });
     sb.Property("Delimiter", T.Char, nullptr, [](NativeCall& c) { SetInt(c, static_cast<unsigned char>(List(c).Delimiter)); },
                 [](NativeCall& c) { List(c).Delimiter = CharArg(c, 1); });
     sb.Property("QuoteChar", T.Char, nullptr, [](NativeCall& c) { SetInt(c, static_cast<unsigned char>(List(c).QuoteChar)); },
@@ -240,7 +303,12 @@ void RegisterClassLibrary(Environment& env) {
     sb.Property("StrictDelimiter", T.Boolean, nullptr, [](NativeCall& c) { SetBool(c, List(c).StrictDelimiter); },
                 [](NativeCall& c) { List(c).StrictDelimiter = c.Bool(1); });
     sb.Property("Strings", T.String, T.Integer, [](NativeCall& c) { SetStr(c, List(c).Strings(Index(c, 1))); },
-                [](NativeCall& c) { List(c).Put(Index(c, 1), c.Str(2)); });
+                [](NativeCall& c) {
+                    size_t old = StringListBox::Units(List(c)[Index(c, 1)]);
+                    ListOf(c).Charge(StringListBox::Units(c.Str(2)));
+                    List(c).Put(Index(c, 1), c.Str(2));
+                    ListOf(c).Refund(old);
+                });
     strings->DefaultProperty = "STRINGS";
     sb.Property("Objects", object->ClassType, T.Integer,
                 [](NativeCall& c) {
@@ -250,14 +318,14 @@ void RegisterClassLibrary(Environment& env) {
                 [](NativeCall& c) { SetObject(c, Self<StringListBox>(c), Index(c, 1), c.Arg(2)); });
     sb.Property("Names", T.String, T.Integer, [](NativeCall& c) { SetStr(c, List(c).Names(Index(c, 1))); }, nullptr);
     sb.Property("Values", T.String, T.String, [](NativeCall& c) { SetStr(c, List(c).Values(c.Str(1))); },
-                [](NativeCall& c) { List(c).SetValue(c.Str(1), c.Str(2)); });
+                [](NativeCall& c) { Bulk(c, [&c](TStringList& l) { l.SetValue(c.Str(1), c.Str(2)); }); });
     sb.Property("ValueFromIndex", T.String, T.Integer,
                 [](NativeCall& c) { SetStr(c, List(c).ValueFromIndex(Index(c, 1))); }, nullptr);
     sb.Property("Capacity", T.Integer, nullptr, [](NativeCall& c) { SetInt(c, List(c).Count()); },
                 [](NativeCall& c) { List(c); });
 
     ClassInfo* list = env.NewClass("TStringList", strings);
-    list->Construct = [](NativeCall&) { return std::make_shared<StringListBox>(); };
+    list->Construct = NewStringList;
     ClassBuilder lb(env, list);
     lb.Method("procedure Sort", [](NativeCall& c) { List(c).Sort(); });
     lb.Method("function Find(S: string; var Index: Integer): Boolean", [](NativeCall& c) {

@@ -50,8 +50,9 @@ private:
 // Limits of one run.
 struct RunLimits {
     int MaxCallDepth = 4000;
-    size_t MaxStringLength = 256u << 20;     // bytes of one string
-    size_t MaxElements = 32u << 20;          // record fields and array elements in all
+    size_t MaxStringLength = 64u << 20;      // bytes of one string
+    // record fields, array elements and string-list items (by 64-byte units) in all
+    size_t MaxElements = 4u << 20;
     size_t StackReserve = 256u << 10;        // native stack kept free below the deepest call
 };
 

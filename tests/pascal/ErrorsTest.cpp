@@ -166,6 +166,20 @@ TEST(Limits, RunawayStringListEndsAsOutOfMemory) {
     EXPECT_EQ(o.Error.Code, ErrorCode::erOutOfMemory);
 }
 
+TEST(Limits, StringListCountsTextSizeAndGivesBackWhatItDrops) {
+    RunLimits limits;
+    limits.MaxElements = 50000;
+    Outcome big = RunScript("program P; var l: TStringList; s: string; begin l := TStringList.Create; "
+                            "s := StringOfChar('x', 100000); while True do l.Add(s); end.", limits);
+    ASSERT_FALSE(big.Ran);
+    EXPECT_EQ(big.Error.Code, ErrorCode::erOutOfMemory);
+    Outcome churn = RunScript("program P; var l: TStringList; i: Integer; begin l := TStringList.Create; "
+                              "for i := 1 to 100000 do begin l.Add('item'); l.Text := 'a' + #13#10 + 'b'; l.Delete(0); "
+                              "l.Clear; end; Write('done'); end.", limits);
+    ASSERT_TRUE(churn.Ran) << churn.Error.Text;
+    EXPECT_EQ(churn.Output, "done");
+}
+
 TEST(Limits, ParserRejectsDeepNestingWithoutCrashing) {
     std::string deep = "program P; var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
     Outcome o = RunScript(deep);
