@@ -80,15 +80,21 @@ public:
         : Expr(t, pos), Base(std::move(base)), Index(index) {
         LValue = Base->LValue;
     }
+    // A record value a native routine left unset has no fields.
+    static Value& At(const Value& record, int index) {
+        auto* l = AsList(record);
+        if (!l || static_cast<size_t>(index) >= l->Items.size())
+            throw ERuntimeError(ErrorCode::erOutofRecordRange, "");
+        return l->Items[static_cast<size_t>(index)];
+    }
     Value* Ref(Ctx& c) const override {
         if (!LValue) return nullptr;
-        Value* r = Base->Ref(c);
-        return &AsList(*r)->Items[Index];
+        return &At(*Base->Ref(c), Index);
     }
     void Eval(Ctx& c, Value& out) const override {
         Value tmp;
         const Value& b = Materialize(c, *Base, tmp);
-        CopyValue(out, AsList(b)->Items[Index]);
+        CopyValue(out, At(b, Index));
     }
     int64_t Int(Ctx& c) const override {
         if (LValue) return Ref(c)->I;

@@ -91,6 +91,9 @@ bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError
         error.Code = re.Code;
         error.Param = re.Param;
         error.Text = re.Message();
+    } catch (...) {
+        error.Code = ErrorCode::ErInternalError;
+        error.Text = ErrorText(error.Code, "");
     }
     error.UnitName = program.Name;
     error.Row = c.Pos.Row;

@@ -151,6 +151,15 @@ TEST(HostApi, CompiledProgramRunsManyTimesAndScriptRoutinesWin) {
     EXPECT_EQ(e.Message(0).Text, "Unknown identifier 'Write'");
 }
 
+TEST(HostApi, RecordResultLeftUnsetIsARunTimeError) {
+    ScriptEngine e;
+    RegisterHostTypes(e);
+    e.AddFunction("function DS_GetFieldByName(Handle : Integer;FieldName : String) : TFieldResult", [](NativeCall&) {});
+    ASSERT_TRUE(e.Compile("program P; var s: string; begin s := DS_GetFieldByName(1, 'X').AsString; end."));
+    ASSERT_FALSE(e.Execute());
+    EXPECT_EQ(e.LastError().Code, ErrorCode::erOutofRecordRange);
+}
+
 TEST(HostApi, FaultyDeclarationTextIsRejected) {
     ScriptEngine e;
     EXPECT_THROW(e.AddFunction("function (A: Integer): string", [](NativeCall&) {}), ECompileError);
