@@ -326,7 +326,10 @@ public:
         try {
             f = Body->Exec(c);
         } catch (...) {
+            // the error keeps the position of the statement that failed
+            SourcePos failed = c.Pos;
             Finally->Exec(c);
+            c.Pos = failed;
             throw;
         }
         Flow g = Finally->Exec(c);

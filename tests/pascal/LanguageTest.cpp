@@ -126,6 +126,36 @@ const Case kCases[] = {
     {"InListByValue", "program P; var i: Integer; v: Variant; begin i := 1000; if i in [5, 999..1001] then Write('in'); "
      "if not (i in [1, 2]) then Write(' out'); v := 3; if v in [1..4] then Write(' v'); end.", "in out v"},
     {"VariantForCounter", "program P; var v: Variant; begin for v := 1 to 3 do Write(IntToStr(v)); end.", "123"},
+    {"SetOperators", "program P; type TN = (a, b, c, d); var x, y: set of TN; begin x := [a, b]; y := [b, c]; "
+     "if x + y = [a..c] then Write('u'); if x * y = [b] then Write('i'); if x - y = [a] then Write('d'); "
+     "if [b] <= x then Write('s'); if not ([d] <= x) then Write('n'); if x <> y then Write('!'); end.", "uidsn!"},
+    {"ProcedureParameters", "program P; type TOp = function(a, b: Integer): Integer; "
+     "function Add(a, b: Integer): Integer; begin Result := a + b; end; "
+     "function Apply(f: TOp; x: Integer): Integer; begin Result := f(x, x); end; "
+     "var g: TOp; begin Write(IntToStr(Apply(@Add, 4))); g := nil; if not Assigned(g) then Write(' nil'); g := Add; "
+     "if Assigned(g) then Write(' ' + IntToStr(g(1, 2))); end.", "8 nil 3"},
+    {"ValueParamsAreCopies", "program P; procedure Change(s: string; a: array of Integer); begin s := s + '!'; a[0] := 9; end; "
+     "var t: string; d: array of Integer; begin t := 'x'; SetLength(d, 1); Change(t, d); "
+     "Write(t + IntToStr(d[0])); end.", "x9"},
+    {"ExitFromNestedLoops", "program P; function Find(n: Integer): Integer; var i, j: Integer; begin Result := -1; "
+     "for i := 1 to 10 do for j := 1 to 10 do if i * j = n then begin Result := i * 100 + j; Exit; end; end; "
+     "begin Write(IntToStr(Find(42)) + ' ' + IntToStr(Find(97))); end.", "607 -1"},
+    {"TypecastsAndSizes", "program P; type TE = (e0, e1, e2); var b: Byte; e: TE; i: Integer; begin i := 300; b := Byte(i); "
+     "e := TE(1); Write(IntToStr(b) + ' ' + IntToStr(Integer(e)) + ' ' + IntToStr(Ord(Boolean(1))) + ' ' + "
+     "IntToStr(SizeOf(Integer)) + IntToStr(SizeOf(Int64)) + IntToStr(SizeOf(b)) + ' ' + IntToStr(High(Byte)) + "
+     "IntToStr(Low(ShortInt))); Inc(i, 5); Dec(b, 50); Write(' ' + IntToStr(i) + ' ' + IntToStr(b)); end.",
+     "44 1 1 481 255-128 305 250"},
+    {"VariantOperators", "program P; var v, w: Variant; begin v := 10; w := 2.5; Write(FloatToStr(v * w) + ' '); "
+     "v := '7'; w := 3; Write(IntToStr(v + w) + ' '); if v > w then Write('gt '); v := True; if v and True then Write('t '); "
+     "v := Null; if VarIsNull(v + 1) then Write('null'); end.", "25 10 gt t null"},
+    {"ExceptionPosAndNestedHandlers", "program P;\nbegin\n  try\n    try\n      RaiseException(erCustomError, 'a');\n"
+     "    finally\n      Write('f');\n    end;\n  except\n    Write(IntToStr(ExceptionPos) + ExceptionParam);\n"
+     "    try RaiseException(erCustomError, 'b'); except Write(ExceptionParam); end;\n    Write(ExceptionParam);\n  end;\nend.",
+     "f5aba"},
+    {"RepeatContinueChecksCondition", "program P; var i: Integer; begin i := 0; repeat i := i + 1; if i < 3 then Continue; "
+     "Write(IntToStr(i)); until i >= 4; end.", "34"},
+    {"StringCopiesAreIndependent", "program P; var a, b: string; begin a := 'abc'; b := a; b[1] := 'X'; Write(a + b); end.",
+     "abcXbc"},
     {"TextAfterEndIgnored", "program P; begin Write('a'); end. garbage (( ", "a"},
 };
 
