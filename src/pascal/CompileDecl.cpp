@@ -261,9 +261,7 @@ const Symbol* Compiler::Lookup(const std::string& upper) const {
     }
     auto g = globals_.find(upper);
     if (g != globals_.end()) return &g->second;
-    auto e = env_.Symbols.find(upper);
-    if (e != env_.Symbols.end()) return &e->second;
-    return nullptr;
+    return env_.Find(upper);
 }
 
 std::unique_ptr<Program> CompileProgram(std::string_view text, std::shared_ptr<const Environment> env) {

@@ -98,6 +98,21 @@ Environment::Environment() {
     RegisterClassLibrary(*this);
 }
 
+Environment::Environment(std::shared_ptr<const Environment> base) : T(base->T), Base(std::move(base)) {}
+
+const Symbol* Environment::Find(const std::string& upper) const {
+    for (const Environment* e = this; e; e = e->Base.get()) {
+        auto it = e->Symbols.find(upper);
+        if (it != e->Symbols.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const Environment> StandardEnvironment() {
+    static const std::shared_ptr<const Environment> standard = std::make_shared<Environment>();
+    return standard;
+}
+
 Type* Environment::NewType(TypeKind kind, std::string name) {
     types_.push_back(std::make_unique<Type>(kind, std::move(name)));
     return types_.back().get();
@@ -175,8 +190,8 @@ void Environment::AddMagic(const std::string& name, Magic m) {
 }
 
 const Type* Environment::FindType(const std::string& name) const {
-    auto it = Symbols.find(UpperCase(name));
-    return it != Symbols.end() && it->second.Kind == Symbol::K::Type ? it->second.T : nullptr;
+    const Symbol* s = Find(UpperCase(name));
+    return s && s->Kind == Symbol::K::Type ? s->T : nullptr;
 }
 
 }  // namespace brevan::pascal

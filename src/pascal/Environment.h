@@ -40,12 +40,19 @@ struct BuiltinTypes {
 
 class Environment {
 public:
+    // The built-in types and the whole standard library.
     Environment();
+    // A layer over another environment (usually StandardEnvironment()):
+    // its own registrations come first, the base answers the rest.
+    explicit Environment(std::shared_ptr<const Environment> base);
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 
-    SymbolTable Symbols;
+    SymbolTable Symbols;  // this layer's own names
     BuiltinTypes T{};
+    std::shared_ptr<const Environment> Base;
+
+    const Symbol* Find(const std::string& upper) const;
 
     Type* NewType(TypeKind kind, std::string name = {});
     Routine* NewRoutine();
@@ -68,6 +75,9 @@ private:
     std::vector<std::unique_ptr<ClassInfo>> classes_;
     std::vector<std::unique_ptr<Signature>> signatures_;
 };
+
+// The standard environment of the process, built once and shared read-only.
+std::shared_ptr<const Environment> StandardEnvironment();
 
 // The compiled form of a program: run it any number of times.
 struct Program {

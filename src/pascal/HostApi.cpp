@@ -10,10 +10,10 @@ std::string CompilerMessage::ToString() const {
     return "[" + Kind + "] (" + std::to_string(Row) + ":" + std::to_string(Col) + "): " + Text;
 }
 
-ScriptEngine::ScriptEngine() : env_(std::make_shared<Environment>()) {}
+ScriptEngine::ScriptEngine() : env_(std::make_shared<Environment>(StandardEnvironment())) {}
 
 void ScriptEngine::Reset() {
-    env_ = std::make_shared<Environment>();
+    env_ = std::make_shared<Environment>(StandardEnvironment());
     program_.reset();
     messages_.clear();
     error_ = RunError{};
