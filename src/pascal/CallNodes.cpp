@@ -142,18 +142,30 @@ void ProcVarCallExpr::Eval(Ctx& c, Value& out) const {
 ArgFrame::ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& args, const uint8_t* pass) : c_(c) {
     n_ = args.size();
     slots_ = c.Stack.Push(n_, mark_);
-    ptrs_.resize(n_);
-    for (size_t i = 0; i < n_; ++i) {
-        bool byRef = i < sig.Params.size() && sig.Params[i].ByRef();
-        if (pass && pass[i] == 4) {
-            ptrs_[i] = args[i]->Ref(c);
-        } else if (byRef) {
-            ptrs_[i] = args[i]->Ref(c);
-            if (!ptrs_[i]) throw ERuntimeError(ErrorCode::ErInternalError, "");
-        } else {
-            args[i]->Eval(c, slots_[i]);
-            ptrs_[i] = &slots_[i];
+    if (n_ <= std::size(inline_)) {
+        ptrs_ = inline_;
+    } else {
+        overflow_.resize(n_);
+        ptrs_ = overflow_.data();
+    }
+    try {
+        for (size_t i = 0; i < n_; ++i) {
+            bool byRef = i < sig.Params.size() && sig.Params[i].ByRef();
+            if (pass && pass[i] == 4) {
+                ptrs_[i] = args[i]->Ref(c);
+            } else if (byRef) {
+                ptrs_[i] = args[i]->Ref(c);
+                if (!ptrs_[i]) throw ERuntimeError(ErrorCode::ErInternalError, "");
+            } else {
+                args[i]->Eval(c, slots_[i]);
+                ptrs_[i] = &slots_[i];
+            }
         }
+    } catch (...) {
+        // no destructor runs for a half-built frame: give its slots back here
+        ReleaseSlots(slots_, n_);
+        c.Stack.Pop(mark_);
+        throw;
     }
 }
 

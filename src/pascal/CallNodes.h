@@ -52,15 +52,17 @@ public:
     ~ArgFrame();
     ArgFrame(const ArgFrame&) = delete;
     ArgFrame& operator=(const ArgFrame&) = delete;
-    Value** Ptrs() { return ptrs_.data(); }
-    size_t Count() const { return ptrs_.size(); }
+    Value** Ptrs() { return ptrs_; }
+    size_t Count() const { return n_; }
 
 private:
     Ctx& c_;
     ValueStack::Mark mark_;
     Value* slots_ = nullptr;
     size_t n_ = 0;
-    std::vector<Value*> ptrs_;
+    Value** ptrs_ = nullptr;
+    Value* inline_[8];              // most calls: no allocation
+    std::vector<Value*> overflow_;
 };
 
 }  // namespace brevan::pascal

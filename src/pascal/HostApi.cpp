@@ -75,6 +75,7 @@ bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError
     c.Budget->Limit = limits.MaxElements;
     c.UnitName = program.Name;
     c.StackLow = StackLowLimit(limits.StackReserve);
+    c.Stack.SetLimit(limits.MaxStackSlots);
     error = RunError{};
     try {
         std::vector<Value> globals(program.GlobalTypes.size());

@@ -9,10 +9,15 @@ namespace brevan::pascal {
 Value* ValueStack::PushSlow(size_t n) {
     {
         size_t next = chunks_.empty() ? 0 : chunk_ + 1;
-        if (next < chunks_.size() && chunks_[next].Size < n) chunks_.resize(next);
+        if (next < chunks_.size() && chunks_[next].Size < n) {
+            for (size_t i = next; i < chunks_.size(); ++i) allocated_ -= chunks_[i].Size;
+            chunks_.resize(next);
+        }
         if (next >= chunks_.size()) {
             size_t size = std::max<size_t>(n, 4096);
+            if (size > limit_ || allocated_ > limit_ - size) throw ERuntimeError(ErrorCode::erOutOfStackRange, "");
             chunks_.push_back({std::make_unique<Value[]>(size), size});
+            allocated_ += size;
         }
         chunk_ = next;
         top_ = 0;

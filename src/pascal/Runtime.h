@@ -35,6 +35,8 @@ public:
         chunk_ = mark.Chunk;
         top_ = mark.Top;
     }
+    // Most slots the stack may allocate; beyond: erOutOfStackRange.
+    void SetLimit(size_t slots) { limit_ = slots; }
 
 private:
     Value* PushSlow(size_t n);
@@ -45,6 +47,8 @@ private:
     std::vector<Chunk> chunks_;
     size_t chunk_ = 0;
     size_t top_ = 0;
+    size_t allocated_ = 0;
+    size_t limit_ = SIZE_MAX;
 };
 
 // Limits of one run.
@@ -54,6 +58,7 @@ struct RunLimits {
     // record fields, array elements and string-list items (by 64-byte units) in all
     size_t MaxElements = 4u << 20;
     size_t StackReserve = 256u << 10;        // native stack kept free below the deepest call
+    size_t MaxStackSlots = 1u << 20;         // variables of all active calls
 };
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };

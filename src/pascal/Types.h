@@ -75,7 +75,10 @@ struct Ctx;
 struct Stmt;
 
 // One call of a native routine: arguments in parameter order (var
-// parameters point at the caller's storage), and the result slot.
+// parameters point at the caller's storage), and the result slot. Value
+// arguments may be the caller's own variables: read them, never change them.
+// A native raises brevan::Exception (or any std::exception) to fail; the
+// script sees erException with the exception's message.
 struct NativeCall {
     Value** Args;
     size_t Count;

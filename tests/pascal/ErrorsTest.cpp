@@ -183,6 +183,16 @@ TEST(Limits, StringListCountsTextSizeAndGivesBackWhatItDrops) {
     EXPECT_EQ(churn.Output, "done");
 }
 
+TEST(Limits, ErrorsCaughtInLoopsDoNotGrowTheStack) {
+    // each turn fails while the arguments of a call are being evaluated
+    RunLimits limits;
+    limits.MaxStackSlots = 20000;
+    Outcome o = RunScript("program P; var i, n, z: Integer; s: string; begin s := 'abc'; for i := 1 to 50000 do try "
+                          "s := Copy(s, 1 div z, 1); except n := n + 1; end; Write(IntToStr(n)); end.", limits);
+    ASSERT_TRUE(o.Ran) << o.Error.Text;
+    EXPECT_EQ(o.Output, "50000");
+}
+
 TEST(Limits, ParserRejectsDeepNestingWithoutCrashing) {
     std::string deep = "program P; var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
     Outcome o = RunScript(deep);
