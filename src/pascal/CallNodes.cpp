@@ -21,7 +21,6 @@ void ReleaseSlots(Value* frame, size_t n, const uint8_t* plain = nullptr) {
 struct FrameGuard {
     Ctx& c;
     Value* savedFp;
-    const Routine* savedRoutine;
     Value* frame;
     size_t n;
     ValueStack::Mark mark;
@@ -29,13 +28,13 @@ struct FrameGuard {
     ~FrameGuard() {
         if (entered) {
             c.Fp = savedFp;
-            c.Current = savedRoutine;
             --c.Depth;
         }
-        ReleaseSlots(frame, n, plain);
+        if (!allPlain) ReleaseSlots(frame, n, plain);
         c.Stack.Pop(mark);
     }
     const uint8_t* plain = nullptr;
+    bool allPlain = false;
 };
 
 }  // namespace
@@ -47,7 +46,7 @@ void CallExpr::CallScript(Ctx& c, Take take) const {
     size_t n = R->SlotTypes.size();
     ValueStack::Mark mark;
     Value* frame = c.Stack.Push(n, mark);
-    FrameGuard guard{c, c.Fp, c.Current, frame, n, mark};
+    FrameGuard guard{c, c.Fp, frame, n, mark};
     size_t np = Args.size();
     for (size_t i = 0; i < np; ++i) {
         switch (Pass[i]) {
@@ -76,9 +75,9 @@ void CallExpr::CallScript(Ctx& c, Take take) const {
         }
     }
     guard.plain = plain;
+    guard.allPlain = R->AllPlain;
     SourcePos pos = c.Pos;
     c.Fp = frame;
-    c.Current = R;
     ++c.Depth;
     guard.entered = true;
     if (R->Body->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");

@@ -174,6 +174,8 @@ void Compiler::DeclareRoutine(const AstNode& d) {
                                k == TypeKind::Char || k == TypeKind::Enum);
         r->SlotTag.push_back(k == TypeKind::Real ? VT::Real : k == TypeKind::Boolean ? VT::Bool : VT::Int);
     }
+    r->AllPlain = true;
+    for (uint8_t p : r->SlotPlain) r->AllPlain = r->AllPlain && p;
     r->Defined = true;
 }
 

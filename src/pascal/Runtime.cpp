@@ -104,18 +104,16 @@ void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& 
     struct Guard {
         Ctx& c;
         Value* saved;
-        const Routine* savedRoutine;
         Value* frame;
         size_t n;
         ValueStack::Mark mark;
         ~Guard() {
             c.Fp = saved;
-            c.Current = savedRoutine;
             --c.Depth;
             ClearSlots(frame, n);
             c.Stack.Pop(mark);
         }
-    } guard{c, c.Fp, c.Current, frame, n, mark};
+    } guard{c, c.Fp, frame, n, mark};
     for (size_t i = 0; i < n; ++i) {
         if (i < count && i < r.Sig.Params.size()) {
             if (r.Sig.Params[i].ByRef()) {
@@ -130,7 +128,6 @@ void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& 
     }
     ++c.Depth;
     c.Fp = frame;
-    c.Current = &r;
     SourcePos pos = c.Pos;
     r.Body->Exec(c);
     if (r.ResultSlot >= 0) {

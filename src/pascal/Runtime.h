@@ -74,7 +74,6 @@ struct Ctx {
     const char* StackLow = nullptr;  // lowest usable native stack address
     std::shared_ptr<MemoryBudget> Budget;
     std::string UnitName;
-    const Routine* Current = nullptr;
     // the exception being handled by an except block
     ErrorCode ExCode = ErrorCode::ErNoError;
     std::string ExParam;

@@ -59,7 +59,7 @@ Flow TryExceptStmt::Exec(Ctx& c) const {
     c.ExCode = error.Code;
     c.ExParam = error.Param;
     c.ExPos = c.Pos;
-    c.ExProc = c.Current ? c.Current->Name : std::string();
+    c.ExProc.clear();
     struct Restore {
         Ctx& c;
         ErrorCode code;

@@ -102,6 +102,7 @@ struct Routine {
     std::vector<const Type*> SlotTypes;  // parameters first, then Result, then locals
     std::vector<uint8_t> SlotPlain;      // 1: the slot never holds a string or a box
     std::vector<VT> SlotTag;             // starting tag of the plain slots
+    bool AllPlain = false;               // nothing to give back when a call ends
     int ResultSlot = -1;
     bool Defined = false;
     ~Routine();
