@@ -1,5 +1,6 @@
 #include "etl/ScriptFile.h"
 
+#include "ErrorMessage.h"
 #include "TempDir.h"
 #include "app/EncryptedFile.h"
 #include "query/Sections.h"
@@ -14,15 +15,7 @@ using test::TempDir;
 
 std::string Fixture(const std::string& name) { return std::string(BREVAN_FIXTURES) + "/etl/" + name; }
 
-template <typename F>
-std::string MessageOf(F&& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
+using test::MessageOf;
 
 const char* const PlainForms[] = {"vendas.etl", "vendas-cp1252.etl", "vendas-utf16.etl", "vendas-utf8bom.etl"};
 

@@ -1,5 +1,6 @@
 #include "query/Sections.h"
 
+#include "ErrorMessage.h"
 #include "rtl/Exception.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,7 @@ std::string ParseError(const std::string& text, const std::string& name, size_t 
     return "Error parsing SQL: \r\n" + text + "\r\nID: " + name + "\r\nPosition: " + std::to_string(start);
 }
 
-template <typename F>
-std::string MessageOf(F&& call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "(no exception)";
-}
+using test::MessageOf;
 
 struct FindCase {
     const char* text;
