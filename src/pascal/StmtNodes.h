@@ -249,8 +249,9 @@ public:
         Value* p = Var->Ref(c);
         if (Var->T->Kind == TypeKind::Variant) p->T = VT::Int;
         p->I = v;
+        bool narrow = Kind == IntKind::Integer;
         for (;;) {
-            c.Pos = Pos;
+            if (Limit.Kind == 0) c.Pos = Pos;  // only a computed end can fail here
             int64_t limit = Limit.Get(c);
             v = p->I;
             if (Down ? v < limit : v > limit) return Flow::Normal;
@@ -260,8 +261,10 @@ public:
                 return f;
             }
             // stop at the end of the type instead of wrapping around
-            if (p->I == limit) return Flow::Normal;
-            p->I = WrapInt(Kind, p->I + (Down ? -1 : 1));
+            v = p->I;
+            if (v == limit) return Flow::Normal;
+            v = static_cast<int64_t>(static_cast<uint64_t>(v) + (Down ? ~uint64_t{0} : uint64_t{1}));
+            p->I = narrow ? static_cast<int32_t>(v) : WrapInt(Kind, v);
         }
     }
     ExprPtr Var, From, To;
