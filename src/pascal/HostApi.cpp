@@ -76,6 +76,7 @@ bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError
     c.UnitName = program.Name;
     c.StackLow = StackLowLimit(limits.StackReserve);
     c.Stack.SetLimit(limits.MaxStackSlots);
+    if (limits.MaxSteps > 0) c.Steps = limits.MaxSteps;
     error = RunError{};
     try {
         std::vector<Value> globals(program.GlobalTypes.size());

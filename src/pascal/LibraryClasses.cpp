@@ -98,6 +98,10 @@ void GetObject(NativeCall& c, StringListBox& box, void* key) {
     c.Result.H = it == box.Kept.end() ? nullptr : it->second;
 }
 
+void CheckFiles(NativeCall& c) {
+    if (!c.C.Limits.AllowFiles) throw ERuntimeError(ErrorCode::erException, "File access is not allowed");
+}
+
 char CharArg(NativeCall& c, size_t i) { return static_cast<char>(c.Int(i)); }
 
 class ClassBuilder {
@@ -262,9 +266,14 @@ void RegisterClassLibrary(Environment& env) {
     sb.Method("procedure Exchange(Index1, Index2: Integer)",
               [](NativeCall& c) { List(c).Exchange(Index(c, 1), Index(c, 2)); });
     sb.Method("procedure Move(CurIndex, NewIndex: Integer)", [](NativeCall& c) { List(c).Move(Index(c, 1), Index(c, 2)); });
-    sb.Method("procedure LoadFromFile(FileName: string)",
-              [](NativeCall& c) { Bulk(c, [&c](TStringList& l) { l.LoadFromFile(c.Str(1)); }); });
-    sb.Method("procedure SaveToFile(FileName: string)", [](NativeCall& c) { List(c).SaveToFile(c.Str(1)); });
+    sb.Method("procedure LoadFromFile(FileName: string)", [](NativeCall& c) {
+        CheckFiles(c);
+        Bulk(c, [&c](TStringList& l) { l.LoadFromFile(c.Str(1)); });
+    });
+    sb.Method("procedure SaveToFile(FileName: string)", [](NativeCall& c) {
+        CheckFiles(c);
+        List(c).SaveToFile(c.Str(1));
+    });
     sb.Method("procedure BeginUpdate", [](NativeCall& c) { List(c); });
     sb.Method("procedure EndUpdate", [](NativeCall& c) { List(c); });
     sb.Method("function Equals(Strings: TStrings): Boolean", [](NativeCall& c) {

@@ -28,6 +28,7 @@ Value* ValueStack::PushSlow(size_t n) {
 }
 
 void Ctx::StackOverflow() { throw ERuntimeError(ErrorCode::erOutOfStackRange, ""); }
+void Ctx::StepLimit() { throw ERuntimeError(ErrorCode::ErInternalError, "Step limit exceeded"); }
 
 void Expr::Eval(Ctx& c, Value& out) const {
     switch (T->Kind) {

@@ -59,6 +59,10 @@ struct RunLimits {
     size_t MaxElements = 4u << 20;
     size_t StackReserve = 256u << 10;        // native stack kept free below the deepest call
     size_t MaxStackSlots = 1u << 20;         // variables of all active calls
+    // Loop turns and calls a run may make; 0: no limit. Beyond: "Step limit exceeded".
+    int64_t MaxSteps = 0;
+    // TStringList.LoadFromFile / SaveToFile may touch files.
+    bool AllowFiles = true;
 };
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };
@@ -67,6 +71,7 @@ struct Ctx {
     Value* Fp = nullptr;
     Value* Globals = nullptr;
     SourcePos Pos;
+    int64_t Steps = INT64_MAX;  // left before "Step limit exceeded"
     int Depth = 0;
     int GotoLabel = -1;
     ValueStack Stack;
@@ -86,8 +91,14 @@ struct Ctx {
     void EnterCall() {
         if (Depth >= Limits.MaxCallDepth || (StackLow && static_cast<const char*>(__builtin_frame_address(0)) < StackLow))
             StackOverflow();
+        Step();
+    }
+    // Counts one loop turn or call against the step limit.
+    void Step() {
+        if (--Steps < 0) StepLimit();
     }
     [[noreturn]] static void StackOverflow();
+    [[noreturn]] static void StepLimit();
 };
 
 class Expr {

@@ -19,6 +19,7 @@ public:
             if (f == Flow::Goto) {
                 size_t target = FindLabel(c.GotoLabel);
                 if (target != SIZE_MAX) {
+                    c.Step();
                     i = target;
                     continue;
                 }
@@ -207,6 +208,7 @@ public:
     Flow Exec(Ctx& c) const override {
         for (;;) {
             c.Pos = Pos;
+            c.Step();
             if (!Cond->Int(c)) return Flow::Normal;
             Flow f = Body->Exec(c);
             if (f == Flow::Break) return Flow::Normal;
@@ -222,6 +224,7 @@ public:
     RepeatStmt(SourcePos pos, StmtPtr body, ExprPtr cond) : Stmt(pos), Body(std::move(body)), Cond(std::move(cond)) {}
     Flow Exec(Ctx& c) const override {
         for (;;) {
+            c.Step();
             Flow f = Body->Exec(c);
             if (f == Flow::Break) return Flow::Normal;
             if (f == Flow::Exit || f == Flow::Goto) return f;
@@ -255,6 +258,7 @@ public:
             int64_t limit = Limit.Get(c);
             v = p->I;
             if (Down ? v < limit : v > limit) return Flow::Normal;
+            c.Step();
             Flow f = Body->Exec(c);
             if (f != Flow::Normal && f != Flow::Continue) {
                 if (f == Flow::Break) return Flow::Normal;

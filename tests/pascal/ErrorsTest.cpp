@@ -193,6 +193,20 @@ TEST(Limits, ErrorsCaughtInLoopsDoNotGrowTheStack) {
     EXPECT_EQ(o.Output, "50000");
 }
 
+TEST(Limits, StepLimitStopsEndlessLoopsEvenWhenCaught) {
+    RunLimits limits;
+    limits.MaxSteps = 10000;
+    for (const char* program : {"program P; begin while True do ; end.",
+                                "program P; label L; begin L: goto L; end.",
+                                "program P; begin repeat try while True do ; except end; until False; end.",
+                                "program P; procedure R; begin R; end; begin while True do try R; except end; end."}) {
+        Outcome o = RunScript(program, limits);
+        ASSERT_TRUE(o.Compiled) << program;
+        ASSERT_FALSE(o.Ran) << program;
+        EXPECT_EQ(o.Error.Text, "Step limit exceeded") << program;
+    }
+}
+
 TEST(Limits, ParserRejectsDeepNestingWithoutCrashing) {
     std::string deep = "program P; var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
     Outcome o = RunScript(deep);
