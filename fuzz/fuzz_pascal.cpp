@@ -1,6 +1,8 @@
-// Any text through the script language's lexer, parser and checker: it must
-// compile or be rejected with a compile error, never crash or hang.
-#include "pascal/Environment.h"
+// Any text through the script language: lexer, parser and checker must
+// compile it or reject it with a compile error; a program that compiles is
+// run under tight limits and must end, with or without a run-time error.
+// Never a crash, hang or sanitizer report.
+#include "pascal/HostApi.h"
 #include "pascal/Parser.h"
 
 #include <cstddef>
@@ -9,20 +11,26 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace brevan::pascal;
-    static std::shared_ptr<const Environment> env = [] {
-        auto e = std::make_shared<Environment>();
-        e->AddRoutine("procedure WriteLn(Str : String);", [](NativeCall&) {});
-        e->AddType("TScriptParam", " record  Name : Variant;  IsNull : variant;  Value : Variant;  AsString : Variant; end;");
-        return e;
-    }();
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         ParseRoutineHeader(text);
     } catch (const ECompileError&) {
     }
-    try {
-        CompileProgram(text, env);
-    } catch (const ECompileError&) {
-    }
+    ScriptEngine engine;
+    std::string out;
+    auto write = [&out](NativeCall& c) {
+        if (out.size() < (1u << 16)) out += c.Str(0);
+    };
+    engine.AddFunction("procedure Write(Str : String);", write);
+    engine.AddFunction("procedure WriteLn(Str : String);", write);
+    engine.AddType("TScriptParam", " record  Name : Variant;  IsNull : variant;  Value : Variant;  AsString : Variant; end;");
+    if (!engine.Compile(std::string(text))) return 0;
+    engine.Limits.MaxSteps = 20000;
+    engine.Limits.MaxCallDepth = 200;
+    engine.Limits.MaxElements = 1 << 16;
+    engine.Limits.MaxStringLength = 1 << 16;
+    engine.Limits.MaxStackSlots = 1 << 16;
+    engine.Limits.AllowFiles = false;
+    engine.Execute();
     return 0;
 }
