@@ -156,6 +156,9 @@ const Case kCases[] = {
      "Write(IntToStr(i)); until i >= 4; end.", "34"},
     {"StringCopiesAreIndependent", "program P; var a, b: string; begin a := 'abc'; b := a; b[1] := 'X'; Write(a + b); end.",
      "abcXbc"},
+    {"CaseOnRealsAndVariants", "program P; var r: Double; v: Variant; begin r := 2.5; case r of 1.0: Write('one'); "
+     "2.5: Write('two and a half'); end; v := 'b'; case v of 'a': Write(' a'); 'b', 'c': Write(' bc'); end; "
+     "v := 7; case v of 1..5: Write(' low'); 6..9: Write(' high'); end; end.", "two and a half bc high"},
     {"TextAfterEndIgnored", "program P; begin Write('a'); end. garbage (( ", "a"},
 };
 

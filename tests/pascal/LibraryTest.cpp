@@ -80,6 +80,12 @@ const Case kCases[] = {
      "if l.Objects[0] = nil then Write(' nil'); Write(' ' + IntToStr(l.IndexOfObject(o))); "
      "if l is TStrings then Write(' is'); if Assigned(l) then Write(' assigned'); end.",
      "same nil 1 is assigned"},
+    {"SortedListDuplicates",
+     "program P; var l: TStringList; begin l := TStringList.Create; l.Sorted := True; l.Add('b'); l.Add('a'); l.Add('b'); "
+     "Write(l.CommaText + ' '); l.Duplicates := dupAccept; l.Add('a'); Write(l.CommaText + ' '); l.Duplicates := dupError; "
+     "try l.Add('a'); except Write(IntToStr(Ord(ExceptionType)) + ' '); end; l.CaseSensitive := True; "
+     "Write(IntToStr(l.IndexOf('A'))); end.",
+     "a,b a,a,b 20 -1"},
     {"Components", "program P; var c: TComponent; begin c := TComponent.Create(nil); c.Name := 'n1'; c.Tag := 5; "
      "Write(c.Name + IntToStr(c.Tag) + IntToStr(c.ComponentCount)); if c.FindComponent('x') = nil then Write(' none'); "
      "with TComponent.Create(c) do Name := 'child'; Write(' ' + IntToStr(c.ComponentCount) + ' ' + c.Components[0].Name + ' ' + "
