@@ -14,7 +14,9 @@ Value* ValueStack::PushSlow(size_t n) {
             chunks_.resize(next);
         }
         if (next >= chunks_.size()) {
-            size_t size = std::max<size_t>(n, 4096);
+            // small first, growing for deep recursion
+            size_t grow = chunks_.empty() ? 256 : std::min<size_t>(chunks_.back().Size * 2, 65536);
+            size_t size = std::max(n, grow);
             if (size > limit_ || allocated_ > limit_ - size) throw ERuntimeError(ErrorCode::erOutOfStackRange, "");
             chunks_.push_back({std::make_unique<Value[]>(size), size});
             allocated_ += size;
