@@ -2,8 +2,11 @@
 // records travel both ways, compiled programs are reusable.
 #include "ScriptHarness.h"
 
+#include "pascal/VariantBridge.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace brevan::pascal::test {
@@ -158,6 +161,31 @@ TEST(HostApi, RecordResultLeftUnsetIsARunTimeError) {
     ASSERT_TRUE(e.Compile("program P; var s: string; begin s := DS_GetFieldByName(1, 'X').AsString; end."));
     ASSERT_FALSE(e.Execute());
     EXPECT_EQ(e.LastError().Code, ErrorCode::erOutofRecordRange);
+}
+
+TEST(HostApi, SystemVariantsCrossBothWays) {
+    // a parameter list of the host, read and written by the script through Variants
+    std::map<std::string, Variant> params{{"N", Variant(int32_t{41})}, {"D", Variant::FromDate(45351.5)},
+                                          {"S", Variant("txt")}, {"X", Variant::Null()}};
+    ScriptEngine e;
+    std::string out;
+    RegisterOutput(e, out);
+    e.AddFunction("function ParamOf(Name : String) : Variant;",
+                  [&params](NativeCall& c) { c.Result = ToScriptValue(params[c.Str(0)]); });
+    e.AddFunction("procedure SetParamValue(Name : String; Value : Variant) ",
+                  [&params](NativeCall& c) { params[c.Str(0)] = FromScriptValue(c.Arg(1)); });
+    ASSERT_TRUE(e.Compile("program P; begin SetParamValue('N', ParamOf('N') + 1); SetParamValue('T', 'a' + ParamOf('S')); "
+                          "SetParamValue('B', True); SetParamValue('R', ParamOf('D') * 2); "
+                          "if VarIsNull(ParamOf('X')) then Write('null'); Write(' ' + FormatDateTime('yyyy-mm-dd hh:nn', "
+                          "ParamOf('D'))); end."))
+        << e.MessageText(0);
+    ASSERT_TRUE(e.Execute()) << e.LastError().Text;
+    EXPECT_EQ(out, "null 2024-02-29 12:00");
+    EXPECT_EQ(params["N"].VarType(), TVarType::varInteger);
+    EXPECT_EQ(params["N"].AsInteger(), 42);
+    EXPECT_EQ(params["T"].AsString(), "atxt");
+    EXPECT_TRUE(params["B"].AsBoolean());
+    EXPECT_DOUBLE_EQ(params["R"].AsDouble(), 90703.0);
 }
 
 TEST(HostApi, FaultyDeclarationTextIsRejected) {
