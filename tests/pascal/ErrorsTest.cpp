@@ -43,6 +43,9 @@ const CompileCase kCompileCases[] = {
     {"MissingPeriod", "program P;\nbegin\nend", 3, 4, "Unexpected end of file"},
     {"StatementOutsideBegin", "program P;\nx := 1;", 2, 1, "'BEGIN' expected"},
     {"WrappedSingleStatementColumns", "WriteLn(Nope)", 1, 31, "Unknown identifier 'Nope'"},
+    {"RoutineDoesNotFitProceduralType",
+     "program P;\ntype TFn = function(x: Integer): Integer;\nfunction F(s: string): Integer; begin end;\n"
+     "var g: TFn;\nbegin\n  g := F;\nend.", 6, 8, "Type mismatch"},
     {"NoRaiseStatement", "program P;\nbegin\n  raise Exception.Create('x');\nend.", 3, 9, "Semicolon (';') expected"},
 };
 
