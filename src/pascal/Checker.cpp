@@ -5,6 +5,23 @@
 
 namespace brevan::pascal {
 
+// A routine fits a procedural type with the same parameters and result.
+bool SameSignature(const Signature& a, const Signature& b) {
+    if (a.Params.size() != b.Params.size() || (a.Result == nullptr) != (b.Result == nullptr)) return false;
+    auto same = [](const Type* x, const Type* y) {
+        return x == y || (x->Kind == y->Kind && x->IsOrdinal() && x->Kind != TypeKind::Enum &&
+                          (x->Kind != TypeKind::Integer || x->Int == y->Int)) ||
+               (x->Kind == y->Kind && (x->Kind == TypeKind::String || x->Kind == TypeKind::Variant ||
+                                       (x->Kind == TypeKind::Real && x->RealK == y->RealK)));
+    };
+    if (a.Result && !same(a.Result, b.Result)) return false;
+    for (size_t i = 0; i < a.Params.size(); ++i)
+        if (a.Params[i].ByRef() != b.Params[i].ByRef() || !same(a.Params[i].ParamType, b.Params[i].ParamType))
+            return false;
+    return true;
+}
+
+
 ExprPtr Compiler::Fold(ExprPtr e) {
     if (!e->Constant || dynamic_cast<ConstExpr*>(e.get())) return e;
     Ctx c;
@@ -45,7 +62,9 @@ bool Compiler::Compatible(const Type* from, const Type* to) const {
                                                from->Elem->Kind != TypeKind::Record && from->Elem->Kind != TypeKind::Enum));
         case TypeKind::Class:
             return from->Kind == TypeKind::Nil || (from->Kind == TypeKind::Class && from->Class->InheritsFrom(to->Class));
-        case TypeKind::Proc: return from->Kind == TypeKind::Nil || from->Kind == TypeKind::Proc;
+        case TypeKind::Proc:
+            return from->Kind == TypeKind::Nil ||
+                   (from->Kind == TypeKind::Proc && SameSignature(*from->Sig, *to->Sig));
         default: return false;
     }
 }

@@ -86,22 +86,6 @@ int64_t LengthOf(Ctx& c, const Expr& e) {
     return l ? static_cast<int64_t>(l->Items.size()) : 0;
 }
 
-// A routine fits a procedural type with the same parameters and result.
-bool SameSignature(const Signature& a, const Signature& b) {
-    if (a.Params.size() != b.Params.size() || (a.Result == nullptr) != (b.Result == nullptr)) return false;
-    auto same = [](const Type* x, const Type* y) {
-        return x == y || (x->Kind == y->Kind && x->IsOrdinal() && x->Kind != TypeKind::Enum &&
-                          (x->Kind != TypeKind::Integer || x->Int == y->Int)) ||
-               (x->Kind == y->Kind && (x->Kind == TypeKind::String || x->Kind == TypeKind::Variant ||
-                                       (x->Kind == TypeKind::Real && x->RealK == y->RealK)));
-    };
-    if (a.Result && !same(a.Result, b.Result)) return false;
-    for (size_t i = 0; i < a.Params.size(); ++i)
-        if (a.Params[i].ByRef() != b.Params[i].ByRef() || !same(a.Params[i].ParamType, b.Params[i].ParamType))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 ExprPtr Compiler::NameExpr(const AstNode& n, const Type* want, bool asCallee) {

@@ -71,6 +71,9 @@ struct Signature {
     const Type* Result = nullptr;  // none for procedures
 };
 
+// A routine fits a procedural type with the same parameters and result.
+bool SameSignature(const Signature& a, const Signature& b);
+
 struct Ctx;
 struct Stmt;
 
