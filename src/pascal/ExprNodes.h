@@ -54,14 +54,25 @@ public:
 // a constant (the common leaves of loop arithmetic and comparisons).
 struct IntOperand {
     const Expr* E = nullptr;
-    uint8_t Kind = 0;  // 0 any expression, 1 local slot, 2 constant, 3 global slot
+    // 0 any expression, 1 local slot, 2 constant, 3 global slot,
+    // 4 "a op b" of two such leaves (add, subtract, multiply, bitwise)
+    uint8_t Kind = 0;
     int64_t K = 0;
+    uint8_t Op = 0, LKind = 0, RKind = 0;
+    bool Wide = false;
+    int64_t LK = 0, RK = 0;
+
     void Bind(const Expr* e);
+    static int64_t Leaf(Ctx& c, uint8_t kind, int64_t k) {
+        return kind == 1 ? c.Fp[k].I : kind == 3 ? c.Globals[k].I : k;
+    }
+    int64_t Pair(Ctx& c) const;
     int64_t Get(Ctx& c) const {
         switch (Kind) {
             case 1: return c.Fp[K].I;
             case 2: return K;
             case 3: return c.Globals[K].I;
+            case 4: return Pair(c);
             default: return E->Int(c);
         }
     }
@@ -274,14 +285,26 @@ public:
 
 enum class BinOp : uint8_t { Add, Sub, Mul, Div, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Gt, Le, Ge };
 
-template <BinOp Op, bool Wide>
-class IntBinExpr : public Expr {
+// What integer operators share: their operands, read through IntOperand.
+class IntBinBase : public Expr {
 public:
-    IntBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r) : Expr(t, pos), L(std::move(l)), R(std::move(r)) {
+    IntBinBase(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r, BinOp op, bool wide)
+        : Expr(t, pos), L(std::move(l)), R(std::move(r)), OpCode(op), WideOp(wide) {
         Constant = L->Constant && R->Constant;
         A.Bind(L.get());
         B.Bind(R.get());
     }
+    ExprPtr L, R;
+    IntOperand A, B;
+    BinOp OpCode;
+    bool WideOp;
+};
+
+template <BinOp Op, bool Wide>
+class IntBinExpr : public IntBinBase {
+public:
+    IntBinExpr(const Type* t, SourcePos pos, ExprPtr l, ExprPtr r)
+        : IntBinBase(t, pos, std::move(l), std::move(r), Op, Wide) {}
     int64_t Int(Ctx& c) const override {
         int64_t a = A.Get(c);
         int64_t b = B.Get(c);
@@ -311,8 +334,6 @@ public:
         if constexpr (Wide) return r;
         else return static_cast<int32_t>(static_cast<uint32_t>(r));
     }
-    ExprPtr L, R;
-    IntOperand A, B;
 };
 
 template <BinOp Op>
@@ -564,8 +585,39 @@ public:
     bool Equal;
 };
 
+inline int64_t IntOperand::Pair(Ctx& c) const {
+    uint64_t a = static_cast<uint64_t>(Leaf(c, LKind, LK));
+    uint64_t b = static_cast<uint64_t>(Leaf(c, RKind, RK));
+    uint64_t r;
+    switch (static_cast<BinOp>(Op)) {
+        case BinOp::Add: r = a + b; break;
+        case BinOp::Sub: r = a - b; break;
+        case BinOp::Mul: r = a * b; break;
+        case BinOp::And: r = a & b; break;
+        case BinOp::Or: r = a | b; break;
+        default: r = a ^ b; break;
+    }
+    return Wide ? static_cast<int64_t>(r) : static_cast<int32_t>(static_cast<uint32_t>(r));
+}
+
 inline void IntOperand::Bind(const Expr* e) {
     E = e;
+    if (auto* bin = dynamic_cast<const IntBinBase*>(e)) {
+        BinOp op = bin->OpCode;
+        bool simple = op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul || op == BinOp::And ||
+                      op == BinOp::Or || op == BinOp::Xor;
+        auto leaf = [](uint8_t k) { return k >= 1 && k <= 3; };
+        if (simple && leaf(bin->A.Kind) && leaf(bin->B.Kind)) {
+            Kind = 4;
+            Op = static_cast<uint8_t>(op);
+            Wide = bin->WideOp;
+            LKind = bin->A.Kind;
+            LK = bin->A.K;
+            RKind = bin->B.Kind;
+            RK = bin->B.K;
+        }
+        return;
+    }
     if (auto* v = dynamic_cast<const VarExpr<false>*>(e)) {
         Kind = 1;
         K = v->Slot;
