@@ -60,7 +60,7 @@ void CallExpr::CallScript(Ctx& c, Take take) const {
                 break;
             case 3:
                 frame[i].T = VT::Ref;
-                frame[i].Ref = Args[i]->Ref(c);
+                frame[i].Ref = Args[i]->RefKeep(c, frame[i].H);
                 break;
             default: Args[i]->Eval(c, frame[i]);
         }
@@ -151,9 +151,9 @@ ArgFrame::ArgFrame(Ctx& c, const Signature& sig, const std::vector<ExprPtr>& arg
         for (size_t i = 0; i < n_; ++i) {
             bool byRef = i < sig.Params.size() && sig.Params[i].ByRef();
             if (pass && pass[i] == 4) {
-                ptrs_[i] = args[i]->Ref(c);
+                ptrs_[i] = args[i]->RefKeep(c, slots_[i].H);
             } else if (byRef) {
-                ptrs_[i] = args[i]->Ref(c);
+                ptrs_[i] = args[i]->RefKeep(c, slots_[i].H);
                 if (!ptrs_[i]) throw ERuntimeError(ErrorCode::ErInternalError, "");
             } else {
                 args[i]->Eval(c, slots_[i]);

@@ -62,6 +62,11 @@ void ResizeArray(Ctx& c, Value& arr, const Type* elem, int64_t n) {
     } else if (c.Budget) {
         c.Budget->Release(have - want);
     }
+    if (old && arr.H.use_count() > 1) {
+        // shared (another variable, a var parameter, a with): resize a copy
+        arr.H.reset(old->Clone());
+        old = AsList(arr);
+    }
     if (!old) {
         auto box = std::make_shared<ListBox>();
         box->Budget = c.Budget;

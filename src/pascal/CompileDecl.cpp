@@ -168,10 +168,12 @@ void Compiler::DeclareRoutine(const AstNode& d) {
     r->Body = std::move(body);
     r->SlotPlain.clear();
     r->SlotTag.clear();
-    for (const Type* t : r->SlotTypes) {
-        TypeKind k = t->Kind;
-        r->SlotPlain.push_back(k == TypeKind::Integer || k == TypeKind::Real || k == TypeKind::Boolean ||
-                               k == TypeKind::Char || k == TypeKind::Enum);
+    for (size_t i = 0; i < r->SlotTypes.size(); ++i) {
+        TypeKind k = r->SlotTypes[i]->Kind;
+        // a var parameter's slot holds the keeper of the caller's storage
+        bool byRef = i < r->Sig.Params.size() && r->Sig.Params[i].ByRef();
+        r->SlotPlain.push_back(!byRef && (k == TypeKind::Integer || k == TypeKind::Real || k == TypeKind::Boolean ||
+                                          k == TypeKind::Char || k == TypeKind::Enum));
         r->SlotTag.push_back(k == TypeKind::Real ? VT::Real : k == TypeKind::Boolean ? VT::Bool : VT::Int);
     }
     r->AllPlain = true;

@@ -238,7 +238,7 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
 
 StmtPtr Compiler::ForStatement(const AstNode& n) {
     ExprPtr var = Expression(*n.Kid(0));
-    if (!var->LValue) throw ECompileError(n.Kid(0)->Pos, "Variable Expected");
+    if (!var->Stable) throw ECompileError(n.Kid(0)->Pos, "Variable Expected");
     const Type* t = var->T;
     if (!t->IsOrdinal() && t->Kind != TypeKind::Variant) throw ECompileError(n.Kid(0)->Pos, "Type mismatch");
     const Type* bound = t->Kind == TypeKind::Variant ? T_.Int64 : t;

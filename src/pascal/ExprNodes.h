@@ -24,7 +24,10 @@ public:
 template <bool Global>
 class VarExpr : public Expr {
 public:
-    VarExpr(const Type* t, SourcePos pos, int slot) : Expr(t, pos), Slot(slot) { LValue = true; }
+    VarExpr(const Type* t, SourcePos pos, int slot) : Expr(t, pos), Slot(slot) {
+        LValue = true;
+        Stable = true;
+    }
     Value& At(Ctx& c) const { return Global ? c.Globals[Slot] : c.Fp[Slot]; }
     Value* Ref(Ctx& c) const override { return &At(c); }
     void Eval(Ctx& c, Value& out) const override { CopyValue(out, At(c)); }
@@ -39,9 +42,16 @@ class RefVarExpr : public Expr {
 public:
     RefVarExpr(const Type* t, SourcePos pos, int slot, bool global) : Expr(t, pos), Slot(slot), Global(global) {
         LValue = true;
+        Stable = true;
     }
     Value& At(Ctx& c) const { return (Global ? c.Globals[Slot] : c.Fp[Slot]).Deref(); }
     Value* Ref(Ctx& c) const override { return &At(c); }
+    Value* RefKeep(Ctx& c, std::shared_ptr<Box>& keeper) const override {
+        Value& slot = Global ? c.Globals[Slot] : c.Fp[Slot];
+        if (slot.T != VT::Ref) return &slot;
+        keeper = slot.H;  // passed on: the caller's keeper
+        return slot.Ref;
+    }
     void Eval(Ctx& c, Value& out) const override { CopyValue(out, At(c)); }
     int64_t Int(Ctx& c) const override { return At(c).I; }
     double Real(Ctx& c) const override { return At(c).D; }
@@ -102,6 +112,13 @@ public:
         if (!LValue) return nullptr;
         return &At(*Base->Ref(c), Index);
     }
+    Value* RefKeep(Ctx& c, std::shared_ptr<Box>& keeper) const override {
+        if (!LValue) return nullptr;
+        Value& record = *Base->Ref(c);
+        Value* p = &At(record, Index);
+        keeper = record.H;
+        return p;
+    }
     void Eval(Ctx& c, Value& out) const override {
         Value tmp;
         const Value& b = Materialize(c, *Base, tmp);
@@ -123,44 +140,53 @@ public:
     int Index;
 };
 
-// a[i] of a static (Lo..Hi) or dynamic (Lo = 0) array.
+// a[i] of a static (Lo..Hi) or dynamic (Lo = 0) array. The index is computed
+// before the array is located, so a call in the index cannot leave it dangling.
 class ArrayIndexExpr : public Expr {
 public:
     ArrayIndexExpr(const Type* t, SourcePos pos, ExprPtr base, ExprPtr index, int64_t lo)
         : Expr(t, pos), Base(std::move(base)), Index(std::move(index)), Lo(lo) {
-        LValue = true;
+        LValue = Base->LValue;
     }
-    Value* Element(Ctx& c, const Value& arr) const {
-        int64_t i = Index->Int(c) - Lo;
+    Value* At(const Value& arr, int64_t i) const {
+        i -= Lo;
         auto* list = AsList(arr);
         if (!list || i < 0 || static_cast<uint64_t>(i) >= list->Items.size())
             throw ERuntimeError(ErrorCode::ErOutOfRange, "");
         return &list->Items[static_cast<size_t>(i)];
     }
     Value* Ref(Ctx& c) const override {
-        if (Base->LValue) return Element(c, *Base->Ref(c));
-        // a dynamic array returned by a function still shares its storage
+        if (!LValue) return nullptr;
+        int64_t i = Index->Int(c);
+        return At(*Base->Ref(c), i);
+    }
+    Value* RefKeep(Ctx& c, std::shared_ptr<Box>& keeper) const override {
+        if (!LValue) return nullptr;
+        int64_t i = Index->Int(c);
+        Value& arr = *Base->Ref(c);
+        Value* p = At(arr, i);
+        keeper = arr.H;
+        return p;
+    }
+    template <class F>
+    auto Read(Ctx& c, F f) const {
+        int64_t i = Index->Int(c);
+        if (LValue) return f(*At(*Base->Ref(c), i));
         Value tmp;
         Base->Eval(c, tmp);
-        if (tmp.H && !AsList(tmp)->ValueSemantics) return Element(c, tmp);
-        throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
+        return f(*At(tmp, i));
     }
     void Eval(Ctx& c, Value& out) const override {
-        Value tmp;
-        const Value& b = Materialize(c, *Base, tmp);
-        CopyValue(out, *Element(c, b));
+        Read(c, [&out](const Value& v) { CopyValue(out, v); return 0; });
     }
     int64_t Int(Ctx& c) const override {
-        Value tmp;
-        return Element(c, Materialize(c, *Base, tmp))->I;
+        return Read(c, [](const Value& v) { return v.I; });
     }
     double Real(Ctx& c) const override {
-        Value tmp;
-        return Element(c, Materialize(c, *Base, tmp))->D;
+        return Read(c, [](const Value& v) { return v.D; });
     }
     std::string Str(Ctx& c) const override {
-        Value tmp;
-        return Element(c, Materialize(c, *Base, tmp))->S;
+        return Read(c, [](const Value& v) { return v.S; });
     }
     ExprPtr Base, Index;
     int64_t Lo;
@@ -366,7 +392,7 @@ public:
             double a = L->Real(c);
             return Test(a, R->Real(c));
         }
-        if (L->LValue && R->LValue) return Test(L->Ref(c)->S, R->Ref(c)->S);
+        if (L->Stable && R->Stable) return Test(L->Ref(c)->S, R->Ref(c)->S);
         std::string a = L->Str(c);
         return Test(a, R->Str(c));
     }

@@ -109,6 +109,7 @@ public:
     const Type* T;
     SourcePos Pos;
     bool LValue = false;     // Ref gives the storage
+    bool Stable = false;     // a variable: its storage cannot move while an expression runs
     bool Constant = false;   // may be folded at compile time
 
     // An independent value (records and static arrays copied).
@@ -117,6 +118,10 @@ public:
     virtual double Real(Ctx& c) const;
     virtual std::string Str(Ctx& c) const;
     virtual Value* Ref(Ctx& c) const { return nullptr; }
+    // The storage, and in keeper the box that holds it (an array or a
+    // record), for references that live across statements: var parameters,
+    // with. A kept box is never resized in place.
+    virtual Value* RefKeep(Ctx& c, std::shared_ptr<Box>& keeper) const { return Ref(c); }
     bool Bool(Ctx& c) const { return Int(c) != 0; }
 };
 using ExprPtr = std::unique_ptr<Expr>;

@@ -303,8 +303,9 @@ public:
         for (size_t i = 0; i < Exprs.size(); ++i) {
             Value& slot = Global[i] ? c.Globals[Slots[i]] : c.Fp[Slots[i]];
             if (Exprs[i]->LValue) {
+                Value* target = Exprs[i]->RefKeep(c, slot.H);
                 slot.T = VT::Ref;
-                slot.Ref = Exprs[i]->Ref(c);
+                slot.Ref = target;
             } else {
                 Exprs[i]->Eval(c, slot);
             }

@@ -159,6 +159,21 @@ const Case kCases[] = {
     {"CaseOnRealsAndVariants", "program P; var r: Double; v: Variant; begin r := 2.5; case r of 1.0: Write('one'); "
      "2.5: Write('two and a half'); end; v := 'b'; case v of 'a': Write(' a'); 'b', 'c': Write(' bc'); end; "
      "v := 7; case v of 1..5: Write(' low'); 6..9: Write(' high'); end; end.", "two and a half bc high"},
+    // Arrays resized while an element is referenced: the reference keeps the old storage alive.
+    {"ResizeUnderVarParameter", "program P; var a: array of string; procedure Grow(var s: string); "
+     "begin SetLength(a, 100000); s := s + '!'; end; begin SetLength(a, 1); a[0] := 'x'; Grow(a[0]); "
+     "Write(IntToStr(Length(a)) + a[0]); end.", "100000x"},
+    {"ResizeUnderWith", "program P; type TR = record X: Integer; end; var a: array of TR; begin SetLength(a, 1); "
+     "with a[0] do begin SetLength(a, 100000); X := 5; end; Write(IntToStr(a[0].X)); end.", "0"},
+    {"ResizeWhileNativeArgumentsAreEvaluated", "program P; var a: array of string; function F: Integer; "
+     "begin SetLength(a, 100000); Result := 1; end; begin SetLength(a, 1); a[0] := 'abc'; Delete(a[0], F(), 1); "
+     "Write(a[0]); end.", "abc"},
+    {"ResizeInsideIndex", "program P; var m: array of array of Integer; function F: Integer; begin SetLength(m, 100000); "
+     "Result := 0; end; begin SetLength(m, 1); SetLength(m[0], 1); m[0][0] := 7; Write(IntToStr(m[0][F()])); "
+     "m[0][F()] := 8; Write(IntToStr(m[0][0])); end.", "78"},
+    {"SetLengthOfSharedArrayCopies", "program P; var a, b: array of Integer; begin SetLength(a, 2); a[0] := 1; b := a; "
+     "SetLength(b, 3); b[0] := 9; Write(IntToStr(a[0]) + IntToStr(Length(a)) + IntToStr(b[0]) + IntToStr(Length(b))); end.",
+     "1293"},
     {"TextAfterEndIgnored", "program P; begin Write('a'); end. garbage (( ", "a"},
 };
 
