@@ -16,6 +16,12 @@ struct ComponentBox : ObjectBox {
     int64_t Tag = 0;
     std::weak_ptr<Box> Owner;
     std::vector<std::shared_ptr<Box>> Components;
+
+    ~ComponentBox() override { DestroyChildren(*this); }
+    void TakeChildren(std::vector<std::shared_ptr<Box>>& out) override {
+        for (auto& b : Components) out.push_back(std::move(b));
+        Components.clear();
+    }
 };
 
 // Items count against the run's memory budget by size: one unit per item
@@ -28,7 +34,12 @@ struct StringListBox : ObjectBox {
     size_t Counted = 0;
 
     ~StringListBox() override {
+        DestroyChildren(*this);
         if (Budget) Budget->Release(Counted);
+    }
+    void TakeChildren(std::vector<std::shared_ptr<Box>>& out) override {
+        for (auto& [key, b] : Kept) out.push_back(std::move(b));
+        Kept.clear();
     }
     static size_t Units(const std::string& s) { return 1 + s.size() / 64; }
     void Charge(size_t units) {

@@ -51,8 +51,12 @@ void RegisterVariantLibrary(Environment& env) {
              if (!b || b->Items.size() != 2) throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
              int64_t n = b->Items[1].I - b->Items[0].I + 1;
              if (n < 0) n = 0;
-             if (static_cast<size_t>(n) > c.C.Limits.MaxElements) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+             if (static_cast<size_t>(n) > c.C.Limits.MaxElements ||
+                 (c.C.Budget && !c.C.Budget->Reserve(static_cast<size_t>(n))))
+                 throw ERuntimeError(ErrorCode::erOutOfMemory, "");
              auto box = std::make_shared<ListBox>();
+             box->Budget = c.C.Budget;
+             box->Counted = static_cast<size_t>(n);
              box->Items.resize(static_cast<size_t>(n));
              c.Result.T = VT::List;
              c.Result.H = std::move(box);

@@ -2,6 +2,17 @@
 
 namespace brevan::pascal {
 
+void DestroyChildren(Box& dying) {
+    std::vector<std::shared_ptr<Box>> pending;
+    dying.TakeChildren(pending);
+    while (!pending.empty()) {
+        std::shared_ptr<Box> next = std::move(pending.back());
+        pending.pop_back();
+        // the last reference: empty it here, so its own destructor has nothing left to recurse into
+        if (next.use_count() == 1) next->TakeChildren(pending);
+    }
+}
+
 ListBox* ListBox::Clone() const {
     auto* c = new ListBox;
     c->ValueSemantics = ValueSemantics;

@@ -26,7 +26,14 @@ enum class VT : uint8_t {
 
 struct Box {
     virtual ~Box() = default;
+    // Moves out the boxes this one holds (see DestroyChildren).
+    virtual void TakeChildren(std::vector<std::shared_ptr<Box>>& out) {}
 };
+
+// Frees what a dying box holds one box at a time instead of recursively, so
+// that a long chain of nested arrays or lists cannot exhaust the stack.
+// Called first thing in the destructor of every box that holds boxes.
+void DestroyChildren(Box& dying);
 
 struct Value {
     VT T = VT::Empty;
@@ -73,7 +80,12 @@ struct ListBox : Box {
     size_t Counted = 0;
 
     ~ListBox() override {
+        DestroyChildren(*this);
         if (Budget) Budget->Release(Counted);
+    }
+    void TakeChildren(std::vector<std::shared_ptr<Box>>& out) override {
+        for (Value& v : Items)
+            if (v.H) out.push_back(std::move(v.H));
     }
     ListBox* Clone() const;
 };

@@ -210,6 +210,16 @@ TEST(Limits, StepLimitStopsEndlessLoopsEvenWhenCaught) {
     }
 }
 
+TEST(Limits, LongChainsOfNestedValuesAreFreedWithoutRecursion) {
+    Outcome o = RunScript("program P; var v, w: Variant; a: array of Variant; l, m: TStringList; i: Integer; begin "
+                          "for i := 1 to 100000 do begin a := nil; SetLength(a, 1); a[0] := v; v := a; end; "
+                          "w := VarArrayCreate([0, 0], varVariant); "
+                          "for i := 1 to 100000 do begin l := TStringList.Create; if m <> nil then l.AddObject('x', m); "
+                          "m := l; end; Write('built'); end.");
+    ASSERT_TRUE(o.Ran) << o.Error.Text;
+    EXPECT_EQ(o.Output, "built");
+}
+
 TEST(Limits, ParserRejectsDeepNestingWithoutCrashing) {
     std::string deep = "program P; var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
     Outcome o = RunScript(deep);
