@@ -47,7 +47,12 @@ ExprPtr Compiler::MakeVar(const Symbol& s, SourcePos pos) {
 
 bool Compiler::Compatible(const Type* from, const Type* to) const {
     if (from == to) return true;
-    if (to->Kind == TypeKind::Untyped || to->Kind == TypeKind::Variant || from->Kind == TypeKind::Variant) return true;
+    if (to->Kind == TypeKind::Untyped) return true;
+    // Variants hold simple values, objects and dynamic arrays; records and
+    // static arrays (values copied whole) stay out of them.
+    auto whole = [](const Type* t) { return t->Kind == TypeKind::Record || t->Kind == TypeKind::StaticArray; };
+    if (to->Kind == TypeKind::Variant) return !whole(from);
+    if (from->Kind == TypeKind::Variant) return !whole(to);
     switch (to->Kind) {
         case TypeKind::Integer: return from->Kind == TypeKind::Integer;
         case TypeKind::Real: return from->IsNumber();

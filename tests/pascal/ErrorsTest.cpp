@@ -46,6 +46,8 @@ const CompileCase kCompileCases[] = {
     {"RoutineDoesNotFitProceduralType",
      "program P;\ntype TFn = function(x: Integer): Integer;\nfunction F(s: string): Integer; begin end;\n"
      "var g: TFn;\nbegin\n  g := F;\nend.", 6, 8, "Type mismatch"},
+    {"RecordIntoVariant", "program P;\ntype TR = record A: Integer; end;\nvar r: TR; v: Variant;\nbegin\n  v := r;\nend.",
+     5, 8, "Type mismatch"},
     {"NoRaiseStatement", "program P;\nbegin\n  raise Exception.Create('x');\nend.", 3, 9, "Semicolon (';') expected"},
 };
 
