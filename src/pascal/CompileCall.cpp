@@ -47,6 +47,7 @@ public:
         for (size_t i = 0; i < Items.size(); ++i) Items[i]->Eval(c, box->Items[i]);
         out.T = VT::List;
         out.H = std::move(box);
+        c.Track(out.H);
     }
     std::vector<ExprPtr> Items;
 };
@@ -66,6 +67,7 @@ void ResizeArray(Ctx& c, Value& arr, const Type* elem, int64_t n) {
         // shared (another variable, a var parameter, a with): resize a copy
         arr.H.reset(old->Clone());
         old = AsList(arr);
+        c.Track(arr.H);
     }
     if (!old) {
         auto box = std::make_shared<ListBox>();
@@ -73,6 +75,7 @@ void ResizeArray(Ctx& c, Value& arr, const Type* elem, int64_t n) {
         arr.T = VT::List;
         arr.H = box;
         old = box.get();
+        c.Track(arr.H);
     }
     old->Counted = want;
     old->Items.resize(want);
@@ -164,6 +167,7 @@ ExprPtr Compiler::Construct(const ClassInfo* cls, const AstNode* callAst, Source
         obj->Class = cls;
         call.Result.T = VT::Object;
         call.Result.H = std::move(obj);
+        call.C.Track(call.Result.H);
     };
     auto call = std::make_unique<CallExpr>(cls->ClassType, pos, fn.get());
     if (callAst) {

@@ -84,8 +84,12 @@ bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError
         c.Globals = globals.data();
         struct Clear {
             std::vector<Value>& g;
-            ~Clear() { g.clear(); }
-        } clear{globals};
+            Ctx& c;
+            ~Clear() {
+                g.clear();
+                c.SweepMade();
+            }
+        } clear{globals, c};
         if (program.Main->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");
         return true;
     } catch (const std::exception& e) {

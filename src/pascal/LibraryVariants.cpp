@@ -60,6 +60,7 @@ void RegisterVariantLibrary(Environment& env) {
              box->Items.resize(static_cast<size_t>(n));
              c.Result.T = VT::List;
              c.Result.H = std::move(box);
+             c.C.Track(c.Result.H);
          }},
         {"function VarArrayGet(var S: Variant; I: Integer): Variant",
          [](NativeCall& c) { CopyValue(c.Result, ElementOf(c.Arg(0), c.Int(1))); }},

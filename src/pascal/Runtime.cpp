@@ -29,6 +29,25 @@ Value* ValueStack::PushSlow(size_t n) {
     return p;
 }
 
+void Ctx::CompactMade() {
+    std::erase_if(Made, [](const std::weak_ptr<Box>& w) { return w.expired(); });
+    MadeCompactAt = std::max<size_t>(1024, Made.size() * 2);
+}
+
+void Ctx::SweepMade() {
+    std::vector<std::shared_ptr<Box>> held;
+    for (auto& w : Made) {
+        if (auto b = w.lock()) b->TakeChildren(held);
+    }
+    Made.clear();
+    std::vector<std::shared_ptr<Box>> pending = std::move(held);
+    while (!pending.empty()) {
+        std::shared_ptr<Box> next = std::move(pending.back());
+        pending.pop_back();
+        if (next.use_count() == 1) next->TakeChildren(pending);
+    }
+}
+
 void Ctx::StackOverflow() { throw ERuntimeError(ErrorCode::erOutOfStackRange, ""); }
 void Ctx::StepLimit() { throw ERuntimeError(ErrorCode::ErInternalError, "Step limit exceeded"); }
 

@@ -85,6 +85,17 @@ struct Ctx {
     SourcePos ExPos;
     std::string ExProc;
 
+    // Dynamic arrays and objects made by the run: emptied when the run ends,
+    // which frees cycles such as an array of Variant that holds itself.
+    std::vector<std::weak_ptr<Box>> Made;
+    void Track(const std::shared_ptr<Box>& box) {
+        if (Made.size() >= MadeCompactAt) CompactMade();
+        Made.push_back(box);
+    }
+    void CompactMade();
+    void SweepMade();
+    size_t MadeCompactAt = 1024;
+
     void CheckString(size_t length) const {
         if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
     }

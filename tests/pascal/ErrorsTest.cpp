@@ -222,6 +222,16 @@ TEST(Limits, LongChainsOfNestedValuesAreFreedWithoutRecursion) {
     EXPECT_EQ(o.Output, "built");
 }
 
+TEST(Limits, CyclesAreFreedWhenTheRunEnds) {
+    // LeakSanitizer reports the test if a cycle outlives the run
+    Outcome o = RunScript("program P; var a: array of Variant; v: Variant; l, m: TStringList; c: TComponent; begin "
+                          "SetLength(a, 1); v := a; a[0] := v; l := TStringList.Create; m := TStringList.Create; "
+                          "l.AddObject('m', m); m.AddObject('l', l); c := TComponent.Create(nil); "
+                          "TComponent.Create(c).Tag := 1; Write('cycles'); end.");
+    ASSERT_TRUE(o.Ran) << o.Error.Text;
+    EXPECT_EQ(o.Output, "cycles");
+}
+
 TEST(Limits, ParserRejectsDeepNestingWithoutCrashing) {
     std::string deep = "program P; var i: Integer; begin i := " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; end.";
     Outcome o = RunScript(deep);
