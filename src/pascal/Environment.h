@@ -17,7 +17,7 @@ namespace brevan::pascal {
 // Routines the compiler turns into dedicated code (generic over types).
 enum class Magic : uint8_t {
     None, Length, SetLength, High, Low, Inc, Dec, Ord, Chr, Succ, Pred, SizeOf, Include, Exclude,
-    Assigned, Exit, Break, Continue, Min, Max, GetArrayLength, SetArrayLength, Abs, Copy,
+    Assigned, Exit, Break, Continue, Min, Max, GetArrayLength, SetArrayLength, Abs,
 };
 
 struct Symbol {

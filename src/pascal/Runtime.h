@@ -83,7 +83,6 @@ struct Ctx {
     ErrorCode ExCode = ErrorCode::ErNoError;
     std::string ExParam;
     SourcePos ExPos;
-    std::string ExProc;
 
     // Dynamic arrays and objects made by the run: emptied when the run ends,
     // which frees cycles such as an array of Variant that holds itself.

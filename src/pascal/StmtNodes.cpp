@@ -44,35 +44,35 @@ Flow CaseStmt::Exec(Ctx& c) const {
 }
 
 Flow TryExceptStmt::Exec(Ctx& c) const {
-    ERuntimeError error(ErrorCode::ErNoError, "");
+    ErrorCode code;
+    std::string param;
     try {
         return Body->Exec(c);
     } catch (const ERuntimeError& e) {
-        error = e;
+        code = e.Code;
+        param = e.Param;
     } catch (const std::exception& e) {
-        error = ToRuntimeError(e);
+        ERuntimeError re = ToRuntimeError(e);
+        code = re.Code;
+        param = re.Param;
     }
     ErrorCode savedCode = c.ExCode;
     std::string savedParam = std::move(c.ExParam);
     SourcePos savedPos = c.ExPos;
-    std::string savedProc = std::move(c.ExProc);
-    c.ExCode = error.Code;
-    c.ExParam = error.Param;
+    c.ExCode = code;
+    c.ExParam = std::move(param);
     c.ExPos = c.Pos;
-    c.ExProc.clear();
     struct Restore {
         Ctx& c;
         ErrorCode code;
         std::string& param;
         SourcePos pos;
-        std::string& proc;
         ~Restore() {
             c.ExCode = code;
             c.ExParam = std::move(param);
             c.ExPos = pos;
-            c.ExProc = std::move(proc);
         }
-    } restore{c, savedCode, savedParam, savedPos, savedProc};
+    } restore{c, savedCode, savedParam, savedPos};
     return Handler->Exec(c);
 }
 
