@@ -276,6 +276,7 @@ StmtPtr Compiler::CaseStatement(const AstNode& n) {
         c->Branches.push_back(std::move(br));
     }
     if (n.Kid(1)) c->Else = Block(*n.Kid(1));
+    c->Prepare();
     return c;
 }
 

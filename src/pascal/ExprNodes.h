@@ -373,6 +373,7 @@ public:
             A.Bind(L.get());
             B.Bind(R.get());
         }
+        if (auto* k = dynamic_cast<const ConstExpr*>(R.get()); k && kind == 2) RText = &k->V.S;
     }
     template <typename A>
     static bool Test(const A& a, const A& b) {
@@ -393,12 +394,14 @@ public:
             return Test(a, R->Real(c));
         }
         if (L->Stable && R->Stable) return Test(L->Ref(c)->S, R->Ref(c)->S);
+        if (RText && L->LValue) return Test(L->Ref(c)->S, *RText);
         std::string a = L->Str(c);
         return Test(a, R->Str(c));
     }
     ExprPtr L, R;
     int Kind;
     IntOperand A, B;
+    const std::string* RText = nullptr;  // a constant right side, read in place
 };
 
 template <BinOp Op>

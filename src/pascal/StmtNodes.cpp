@@ -21,6 +21,10 @@ Flow CaseStmt::Exec(Ctx& c) const {
                     break;
                 }
                 case 2: {
+                    if (b.Text[i] && !b.Hi[i]) {
+                        hit = sel.S == *b.Text[i];
+                        break;
+                    }
                     std::string lo = b.Lo[i]->Str(c);
                     hit = b.Hi[i] ? (sel.S >= lo && sel.S <= b.Hi[i]->Str(c)) : sel.S == lo;
                     break;
@@ -41,6 +45,16 @@ Flow CaseStmt::Exec(Ctx& c) const {
         }
     }
     return Else ? Else->Exec(c) : Flow::Normal;
+}
+
+void CaseStmt::Prepare() {
+    for (auto& b : Branches) {
+        b.Text.clear();
+        for (const auto& lo : b.Lo) {
+            auto* k = dynamic_cast<const ConstExpr*>(lo.get());
+            b.Text.push_back(k && Kind == 2 ? &k->V.S : nullptr);
+        }
+    }
 }
 
 Flow TryExceptStmt::Exec(Ctx& c) const {

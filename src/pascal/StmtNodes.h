@@ -283,10 +283,12 @@ class CaseStmt : public Stmt {
 public:
     struct Branch {
         std::vector<ExprPtr> Lo, Hi;  // Hi null for single labels
+        std::vector<const std::string*> Text;  // constant string labels, read in place
         StmtPtr Body;
     };
     CaseStmt(SourcePos pos, ExprPtr sel, int kind) : Stmt(pos), Sel(std::move(sel)), Kind(kind) {}
     Flow Exec(Ctx& c) const override;
+    void Prepare();
     ExprPtr Sel;
     int Kind;
     std::vector<Branch> Branches;
