@@ -85,10 +85,10 @@ void ResizeArray(Ctx& c, Value& arr, const Type* elem, int64_t n) {
 int64_t LengthOf(Ctx& c, const Expr& e) {
     Value tmp;
     const Value& v = Materialize(c, e, tmp);
-    if (e.T->Kind == TypeKind::String) return static_cast<int64_t>(v.S.size());
+    if (e.T->Kind == TypeKind::String) return static_cast<int64_t>(IsAscii(v.S) ? v.S.size() : CharCount(v.S));
     if (e.T->Kind == TypeKind::Variant) {
         if (v.T == VT::List && v.H) return static_cast<int64_t>(AsList(v)->Items.size());
-        return static_cast<int64_t>(VariantToStr(v).size());
+        return static_cast<int64_t>(CharCount(VariantToStr(v)));
     }
     auto* l = AsList(v);
     return l ? static_cast<int64_t>(l->Items.size()) : 0;
@@ -374,6 +374,7 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
         case Magic::GetArrayLength: {
             need(1, 1);
             ExprPtr a = Expression(*args[0]);
+            if (a->T->Kind == TypeKind::Char) a = Coerce(std::move(a), T_.String, args[0]->Pos);  // Length('é')
             TypeKind k = a->T->Kind;
             if (k != TypeKind::String && k != TypeKind::StaticArray && k != TypeKind::DynArray && k != TypeKind::Variant)
                 return mismatch(args[0]);
@@ -394,9 +395,13 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
                 int64_t n = f.A[1]->Int(c);
                 Value* v = f.A[0]->Ref(c);
                 if (f.A[0]->T->Kind == TypeKind::String) {
+                    // cut after n characters, or add #0 characters up to n
                     if (n < 0) n = 0;
-                    c.CheckString(static_cast<size_t>(n));
-                    v->S.resize(static_cast<size_t>(n), ' ');
+                    size_t at = CharOffset(v->S, static_cast<size_t>(n));
+                    if (at < v->S.size()) return v->S.resize(at);
+                    size_t add = static_cast<size_t>(n) - (IsAscii(v->S) ? v->S.size() : CharCount(v->S));
+                    c.CheckString(v->S.size() + add);
+                    v->S.append(add, '\0');
                 } else {
                     ResizeArray(c, *v, f.A[0]->T->Elem, n);
                 }
@@ -461,7 +466,7 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
                 Value* v = f.A[0]->Ref(c);
                 int64_t r = static_cast<int64_t>(static_cast<uint64_t>(v->I) + static_cast<uint64_t>(f.K * by));
                 const Type* t = f.A[0]->T;
-                v->I = t->Kind == TypeKind::Integer ? WrapInt(t->Int, r) : t->Kind == TypeKind::Char ? (r & 0xFF) : r;
+                v->I = t->Kind == TypeKind::Integer ? WrapInt(t->Int, r) : t->Kind == TypeKind::Char ? ((r % 0x110000) + 0x110000) % 0x110000 : r;
             });
             e->K = m == Magic::Inc ? 1 : -1;
             e->A.push_back(std::move(a));

@@ -78,8 +78,8 @@ ExprPtr Compiler::Expression(const AstNode& n, const Type* want) {
         case Ast::RealLit: return std::make_unique<ConstExpr>(T_.Extended, n.Pos, Value::Real(n.Real));
         case Ast::StrLit:
             if (n.Flag) {
-                return std::make_unique<ConstExpr>(T_.Char, n.Pos,
-                                                   Value::Int(static_cast<unsigned char>(n.Text[0])));
+                size_t len = 0;
+                return std::make_unique<ConstExpr>(T_.Char, n.Pos, Value::Int(DecodeChar(n.Text, 0, len)));
             }
             return std::make_unique<ConstExpr>(T_.String, n.Pos, Value::Str(n.Text));
         case Ast::Nil: {

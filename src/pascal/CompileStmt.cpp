@@ -223,7 +223,7 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
             }
             return std::make_unique<AssignIntStmt>(n.Pos, std::move(target), std::move(value), t->Int);
         case TypeKind::Char:
-            return std::make_unique<AssignIntStmt>(n.Pos, std::move(target), std::move(value), IntKind::Byte);
+            return std::make_unique<AssignIntStmt>(n.Pos, std::move(target), std::move(value), IntKind::Int64);
         case TypeKind::Boolean:
         case TypeKind::Enum:
             return std::make_unique<AssignIntStmt>(n.Pos, std::move(target), std::move(value), IntKind::Int64);
@@ -247,7 +247,7 @@ StmtPtr Compiler::ForStatement(const AstNode& n) {
     ++loops_;
     StmtPtr body = Statement(*n.Kid(3));
     --loops_;
-    IntKind kind = t->Kind == TypeKind::Integer ? t->Int : t->Kind == TypeKind::Char ? IntKind::Byte : IntKind::Int64;
+    IntKind kind = t->Kind == TypeKind::Integer ? t->Int : IntKind::Int64;
     return std::make_unique<ForStmt>(n.Pos, std::move(var), std::move(from), std::move(to), std::move(body), n.Flag,
                                      kind);
 }

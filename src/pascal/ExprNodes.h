@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pascal/Runtime.h"
+#include "pascal/ScriptText.h"
 
 #include <cmath>
 #include <cstring>
@@ -192,7 +193,7 @@ public:
     int64_t Lo;
 };
 
-// s[i]: the i-th byte of a string, 1-based.
+// s[i]: the i-th character of a string, 1-based.
 class StrIndexExpr : public Expr {
 public:
     StrIndexExpr(const Type* t, SourcePos pos, ExprPtr base, ExprPtr index)
@@ -206,9 +207,13 @@ public:
         return At(v, i);
     }
     static int64_t At(const Value& v, int64_t i) {
-        if (i < 1 || static_cast<uint64_t>(i) > v.S.size())
-            throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
-        return static_cast<unsigned char>(v.S[static_cast<size_t>(i - 1)]);
+        size_t at = 0, len = 0;
+        if (!LocateChar(v.S, i, at, len)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
+        if (len == 1) {
+            auto b = static_cast<unsigned char>(v.S[at]);
+            if (b < 0x80) return b;
+        }
+        return DecodeChar(v.S, at, len);
     }
     ExprPtr Base, Index;
 };
@@ -229,7 +234,7 @@ public:
 class CharToStrExpr : public Expr {
 public:
     CharToStrExpr(const Type* t, ExprPtr e) : Expr(t, e->Pos), E(std::move(e)) { Constant = E->Constant; }
-    std::string Str(Ctx& c) const override { return std::string(1, static_cast<char>(E->Int(c))); }
+    std::string Str(Ctx& c) const override { return CharText(E->Int(c)); }
     ExprPtr E;
 };
 
@@ -240,7 +245,10 @@ public:
     int64_t Int(Ctx& c) const override {
         int64_t v = E->Int(c);
         if (T->Kind == TypeKind::Integer) return WrapInt(T->Int, v);
-        if (T->Kind == TypeKind::Char) return static_cast<uint8_t>(v);
+        if (T->Kind == TypeKind::Char) {
+            if (!IsCodePoint(v)) throw ERuntimeError(ErrorCode::ErOutOfRange, "");
+            return v;
+        }
         if (T->Kind == TypeKind::Boolean) return v != 0;
         return v;
     }
@@ -256,7 +264,7 @@ public:
         switch (s->Kind) {
             case TypeKind::Char:
                 out.T = VT::Str;
-                out.S.assign(1, static_cast<char>(E->Int(c)));
+                out.S = CharText(E->Int(c));
                 return;
             case TypeKind::Integer:
             case TypeKind::Enum:
@@ -279,8 +287,10 @@ public:
         if (T->Kind == TypeKind::Boolean) return VariantToBool(v.Deref());
         if (T->Kind == TypeKind::Char) {
             std::string s = VariantToStr(v.Deref());
-            if (s.size() != 1) throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
-            return static_cast<unsigned char>(s[0]);
+            size_t len = 0;
+            char32_t ch = s.empty() ? 0 : DecodeChar(s, 0, len);
+            if (s.empty() || len != s.size()) throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
+            return ch;
         }
         int64_t i = VariantToInt(v.Deref());
         return T->Kind == TypeKind::Integer ? WrapInt(T->Int, i) : i;
@@ -431,7 +441,7 @@ public:
     std::string Str(Ctx& c) const override {
         std::string out;
         for (const auto& p : Parts) {
-            if (p->T->Kind == TypeKind::Char) out.push_back(static_cast<char>(p->Int(c)));
+            if (p->T->Kind == TypeKind::Char) AppendChar(out, p->Int(c));
             else if (p->LValue) out += p->Ref(c)->S;
             else out += p->Str(c);
             c.CheckString(out.size());

@@ -1,4 +1,5 @@
 #include "pascal/Lexer.h"
+#include "pascal/ScriptText.h"
 
 #include "rtl/StrUtils.h"
 
@@ -171,7 +172,6 @@ private:
     // 'abc' and #65 / #$41 pieces, joined while they follow each other.
     void ScanString(Token& t) {
         t.Kind = Tok::StrLit;
-        size_t chars = 0;
         while (p_ < s_.size() && (s_[p_] == '\'' || s_[p_] == '#')) {
             if (s_[p_] == '#') {
                 SourcePos pos = Here();
@@ -184,11 +184,12 @@ private:
                 } else {
                     while (IsDigit(At(p_)) && code < 0x110000) { code = code * 10 + (s_[p_++] - '0'); any = true; }
                 }
-                if (!any || code >= 0x110000) throw ECompileError(pos, "Syntax error");
-                // Codes above 127 are characters, written in UTF-8.
-                if (code < 128) t.Text.push_back(static_cast<char>(code));
-                else AppendUtf8(t.Text, static_cast<char32_t>(code));
-                ++chars;
+                if (!any || !IsCodePoint(static_cast<int64_t>(code))) throw ECompileError(pos, "Syntax error");
+                // Codes are characters, written in UTF-8; 128..159 mean the
+                // Windows-1252 characters of those numbers, as scripts written
+                // for single-byte text expect (#128 is the euro sign).
+                if (code < 256) code = Cp1252Char(static_cast<unsigned char>(code));
+                AppendChar(t.Text, static_cast<int64_t>(code));
                 continue;
             }
             SourcePos pos = Here();
@@ -198,7 +199,6 @@ private:
                 if (s_[p_] == '\'') {
                     if (At(p_ + 1) == '\'') {
                         t.Text.push_back('\'');
-                        ++chars;
                         p_ += 2;
                         continue;
                     }
@@ -206,10 +206,10 @@ private:
                     break;
                 }
                 t.Text.push_back(s_[p_++]);
-                ++chars;
             }
         }
-        t.IsChar = chars == 1 && t.Text.size() == 1;
+        size_t len = 0;
+        t.IsChar = !t.Text.empty() && (DecodeChar(t.Text, 0, len), len == t.Text.size());
     }
 
     void ScanSymbol(Token& t) {

@@ -134,15 +134,15 @@ public:
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
         if (Parts.size() == 1 && Parts[0]->T->Kind == TypeKind::Char) {
-            char ch = static_cast<char>(Parts[0]->Int(c));
+            int64_t ch = Parts[0]->Int(c);
             Value* p = L->Ref(c);
-            c.CheckString(p->S.size() + 1);
-            p->S.push_back(ch);
+            c.CheckString(p->S.size() + 4);
+            AppendChar(p->S, ch);
             return Flow::Normal;
         }
         std::string tail;
         for (const auto& e : Parts) {
-            if (e->T->Kind == TypeKind::Char) tail.push_back(static_cast<char>(e->Int(c)));
+            if (e->T->Kind == TypeKind::Char) AppendChar(tail, e->Int(c));
             else tail += e->Str(c);
         }
         Value* p = L->Ref(c);
@@ -178,12 +178,13 @@ public:
         : Stmt(pos), S(std::move(s)), Index(std::move(index)), Ch(std::move(ch)) {}
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
-        char ch = static_cast<char>(Ch->Int(c));
+        int64_t ch = Ch->Int(c);
         int64_t i = Index->Int(c);
         Value* p = S->Ref(c);
-        if (i < 1 || static_cast<uint64_t>(i) > p->S.size())
-            throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
-        p->S[static_cast<size_t>(i - 1)] = ch;
+        size_t at = 0, len = 0;
+        if (!LocateChar(p->S, i, at, len)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
+        c.CheckString(p->S.size() + 4);
+        ReplaceChar(p->S, at, len, ch);
         return Flow::Normal;
     }
     ExprPtr S, Index, Ch;
