@@ -89,6 +89,7 @@ void CallExpr::Invoke(Ctx& c, Value& out) const {
     if (R->Native) {
         ArgFrame args(c, R->Sig, Args, Pass.empty() ? nullptr : Pass.data());
         NativeCall call{args.Ptrs(), args.Count(), out, c};
+        VarStringsGuard guard{R->Sig, args.Ptrs(), args.Count()};
         R->Native(call);
         return;
     }

@@ -84,8 +84,11 @@ void ResizeArray(Ctx& c, Value& arr, const Type* elem, int64_t n) {
 
 int64_t LengthOf(Ctx& c, const Expr& e) {
     Value tmp;
+    if (e.T->Kind == TypeKind::String) {
+        Value* s = e.LValue ? e.Ref(c) : (e.Eval(c, tmp), &tmp);
+        return static_cast<int64_t>(AsciiValue(*s) ? s->S.size() : CharCount(s->S));
+    }
     const Value& v = Materialize(c, e, tmp);
-    if (e.T->Kind == TypeKind::String) return static_cast<int64_t>(IsAscii(v.S) ? v.S.size() : CharCount(v.S));
     if (e.T->Kind == TypeKind::Variant) {
         if (v.T == VT::List && v.H) return static_cast<int64_t>(AsList(v)->Items.size());
         return static_cast<int64_t>(CharCount(VariantToStr(v)));
@@ -397,6 +400,7 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
                 if (f.A[0]->T->Kind == TypeKind::String) {
                     // cut after n characters, or add #0 characters up to n
                     if (n < 0) n = 0;
+                    ForgetAscii(*v);
                     size_t at = CharOffset(v->S, static_cast<size_t>(n));
                     if (at < v->S.size()) return v->S.resize(at);
                     size_t add = static_cast<size_t>(n) - (IsAscii(v->S) ? v->S.size() : CharCount(v->S));

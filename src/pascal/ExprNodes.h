@@ -206,14 +206,10 @@ public:
         v.S = std::move(s);
         return At(v, i);
     }
-    static int64_t At(const Value& v, int64_t i) {
-        size_t at = 0, len = 0;
-        if (!LocateChar(v.S, i, at, len)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
-        if (len == 1) {
-            auto b = static_cast<unsigned char>(v.S[at]);
-            if (b < 0x80) return b;
-        }
-        return DecodeChar(v.S, at, len);
+    static int64_t At(Value& v, int64_t i) {
+        int64_t ch = 0;
+        if (!ReadChar(v, i, ch)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
+        return ch;
     }
     ExprPtr Base, Index;
 };
@@ -264,6 +260,7 @@ public:
         switch (s->Kind) {
             case TypeKind::Char:
                 out.T = VT::Str;
+                out.I = 0;
                 out.S = CharText(E->Int(c));
                 return;
             case TypeKind::Integer:

@@ -20,6 +20,7 @@ inline void RegisterTable(Environment& env, std::initializer_list<LibraryEntry> 
 inline void SetStr(NativeCall& c, std::string s) {
     c.C.CheckString(s.size());
     c.Result.T = VT::Str;
+    c.Result.I = 0;
     c.Result.S = std::move(s);
 }
 inline void SetInt(NativeCall& c, int64_t v) {

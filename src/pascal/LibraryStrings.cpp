@@ -25,7 +25,11 @@ bool Span(const std::string& s, int64_t from, int64_t count, size_t& begin, size
     return begin < s.size();
 }
 
-std::string CopyOf(const std::string& s, int64_t from, int64_t count) {
+std::string CopyOf(Value& v, int64_t from, int64_t count) {
+    const std::string& s = v.S;
+    if (from < 1) from = 1;
+    if (count <= 0 || static_cast<uint64_t>(from) > s.size()) return {};
+    if (AsciiValue(v)) return s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
     size_t begin = 0, end = 0;
     if (!Span(s, from, count, begin, end)) return {};
     return s.substr(begin, end - begin);
@@ -64,7 +68,7 @@ void RegisterStringLibrary(Environment& env) {
     env.AddType("TReplaceFlags", "set of (rfReplaceAll, rfIgnoreCase)");
     RegisterTable(env, {
         {"function Copy(S: string; Index, Count: Integer): string",
-         [](NativeCall& c) { SetStr(c, CopyOf(c.Str(0), c.Int(1), c.Int(2))); }},
+         [](NativeCall& c) { SetStr(c, CopyOf(c.Arg(0), c.Int(1), c.Int(2))); }},
         {"function Pos(SubStr, S: string): Integer",
          [](NativeCall& c) {
              if (c.Str(0).empty()) return SetInt(c, 0);
@@ -109,10 +113,9 @@ void RegisterStringLibrary(Environment& env) {
          [](NativeCall& c) { SetStr(c, Repeat(c.C, c.Int(0), c.Int(1))); }},
         {"function StrGet(var S: string; I: Integer): Char",
          [](NativeCall& c) {
-             const std::string& s = c.Arg(0).S;
-             size_t at = 0, len = 0;
-             CharAtIndex(s, c.Int(1), at, len);
-             SetInt(c, DecodeChar(s, at, len));
+             int64_t ch = 0;
+             if (!ReadChar(c.Arg(0), c.Int(1), ch)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
+             SetInt(c, ch);
          }},
         {"procedure StrSet(C: Char; I: Integer; var S: string)",
          [](NativeCall& c) {

@@ -69,6 +69,7 @@ void Expr::Eval(Ctx& c, Value& out) const {
             return;
         case TypeKind::String:
             out.T = VT::Str;
+            out.I = 0;
             out.S = Str(c);
             return;
         default:
@@ -115,6 +116,7 @@ void ClearSlots(Value* frame, size_t n) {
 void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& out) {
     if (r.Native) {
         NativeCall call{args, count, out, c};
+        VarStringsGuard guard{r.Sig, args, count};
         r.Native(call);
         return;
     }

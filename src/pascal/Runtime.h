@@ -151,4 +151,16 @@ void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& 
 // The error of a native exception, for except blocks and the host.
 ERuntimeError ToRuntimeError(const std::exception& e);
 
+// A native routine may change the strings of its var parameters in place:
+// their ASCII marks (see Value::S) are dropped once it returns or fails.
+struct VarStringsGuard {
+    const Signature& Sig;
+    Value** Args;
+    size_t Count;
+    ~VarStringsGuard() {
+        for (size_t i = 0; i < Count && i < Sig.Params.size(); ++i)
+            if (Sig.Params[i].ByRef() && Args[i] && Args[i]->T == VT::Str) Args[i]->I = 0;
+    }
+};
+
 }  // namespace brevan::pascal

@@ -19,6 +19,25 @@ bool AsciiPrefix(std::string_view s, size_t n) {
     return true;
 }
 
+namespace {
+// Short strings are scanned every time: that costs less than a mark.
+constexpr size_t kMarkedSize = 64;
+
+int64_t AsciiMark(const std::string& s) {
+    uint64_t m = reinterpret_cast<uintptr_t>(s.data()) ^ (static_cast<uint64_t>(s.size()) * 0x9E3779B97F4A7C15ull);
+    return static_cast<int64_t>(m | 1);
+}
+}  // namespace
+
+bool AsciiValue(Value& v) {
+    if (v.S.size() <= kMarkedSize) return IsAscii(v.S);
+    int64_t mark = AsciiMark(v.S);
+    if (v.I == mark) return true;
+    if (!IsAscii(v.S)) return false;
+    v.I = mark;
+    return true;
+}
+
 char32_t DecodeChar(std::string_view s, size_t at, size_t& len) {
     auto b = static_cast<unsigned char>(s[at]);
     len = 1;

@@ -5,6 +5,8 @@
 // makes these routines fail or loop.
 #pragma once
 
+#include "pascal/Value.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,15 @@ namespace brevan::pascal {
 // True when the first n bytes of s are all ASCII (n <= s.size()).
 bool AsciiPrefix(std::string_view s, size_t n);
 inline bool IsAscii(std::string_view s) { return AsciiPrefix(s, s.size()); }
+
+// Whether the string of v (a string Value) is pure ASCII. A long string
+// remembers the answer in the integer of its Value, which strings do not
+// otherwise use, so that s[i], Length and Copy on it stay O(1): the mark
+// names the text's buffer and size, and whoever changes a Value's string in
+// place sets I to 0 (ForgetAscii). A whole-Value copy carries the mark of its
+// source's buffer, which never matches the copy's own.
+bool AsciiValue(Value& v);
+inline void ForgetAscii(Value& v) { v.I = 0; }
 
 // The character that starts at byte offset at (< s.size()); len gets its size in bytes.
 char32_t DecodeChar(std::string_view s, size_t at, size_t& len);
@@ -35,6 +46,17 @@ inline bool LocateChar(std::string_view s, int64_t i, size_t& at, size_t& len) {
     at = CharOffset(s, static_cast<size_t>(i - 1));
     if (at >= s.size()) return false;
     DecodeChar(s, at, len);
+    return true;
+}
+// The 1-based character i of the string Value v; false when out of range.
+inline bool ReadChar(Value& v, int64_t i, int64_t& ch) {
+    if (i >= 1 && static_cast<uint64_t>(i) <= v.S.size() && AsciiValue(v)) {
+        ch = static_cast<unsigned char>(v.S[static_cast<size_t>(i - 1)]);
+        return true;
+    }
+    size_t at = 0, len = 0;
+    if (!LocateChar(v.S, i, at, len)) return false;
+    ch = DecodeChar(v.S, at, len);
     return true;
 }
 // Puts the Char ch in place of the len bytes at byte offset at.

@@ -120,7 +120,9 @@ public:
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
         std::string v = R->Str(c);
-        L->Ref(c)->S = std::move(v);
+        Value* p = L->Ref(c);
+        ForgetAscii(*p);
+        p->S = std::move(v);
         return Flow::Normal;
     }
     ExprPtr L, R;
@@ -137,6 +139,7 @@ public:
             int64_t ch = Parts[0]->Int(c);
             Value* p = L->Ref(c);
             c.CheckString(p->S.size() + 4);
+            ForgetAscii(*p);
             AppendChar(p->S, ch);
             return Flow::Normal;
         }
@@ -147,6 +150,7 @@ public:
         }
         Value* p = L->Ref(c);
         c.CheckString(p->S.size() + tail.size());
+        ForgetAscii(*p);
         p->S += tail;
         return Flow::Normal;
     }
@@ -181,9 +185,14 @@ public:
         int64_t ch = Ch->Int(c);
         int64_t i = Index->Int(c);
         Value* p = S->Ref(c);
+        if (ch >= 0 && ch < 0x80 && i >= 1 && static_cast<uint64_t>(i) <= p->S.size() && AsciiValue(*p)) {
+            p->S[static_cast<size_t>(i - 1)] = static_cast<char>(ch);  // stays ASCII, same size
+            return Flow::Normal;
+        }
         size_t at = 0, len = 0;
         if (!LocateChar(p->S, i, at, len)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
         c.CheckString(p->S.size() + 4);
+        ForgetAscii(*p);
         ReplaceChar(p->S, at, len, ch);
         return Flow::Normal;
     }

@@ -43,6 +43,9 @@ struct Value {
         Value* Ref;
         const void* P;
     };
+    // Code that changes S of a string Value in place, other than by assigning
+    // a whole Value, sets I to 0: I marks long strings known to be pure ASCII
+    // (AsciiValue in ScriptText.h).
     std::string S;
     std::shared_ptr<Box> H;
 

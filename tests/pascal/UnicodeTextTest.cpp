@@ -96,6 +96,20 @@ const Case kCases[] = {
      "Write(Succ('ã')); s := ''; s := s + c; s := s + '€' + 'x'; Write(s + c + '|'); v := 'ç'; c := v; "
      "Write(c + v + '|'); if 'ação' < 'açõ' then Write('lt'); end.",
      "acute>inêäê€xê|çç|lt"},
+    // Long ASCII strings remember being ASCII; every kind of change, even
+    // one that keeps the byte size or lands in a reused buffer, forgets it.
+    {"LongStringsAfterChanges",
+     "program P; var s, t: string; a: array of string; k, n: Integer; "
+     "procedure Check(x: string); begin Write(IntToStr(Length(x)) + ' '); end; "
+     "begin n := 0; for k := 0 to 39 do begin if k mod 3 = 0 then s := StringOfChar('a', 70) else "
+     "s := StringOfChar('é', 35); n := n + Length(s); end; Write(IntToStr(n) + ' '); "
+     "s := StringOfChar('a', 70); Check(s); s := s + 'é'; Delete(s, 1, 2); Check(s); Write(s[69] + ' '); "
+     "s := StringOfChar('a', 70); Check(s); s[3] := 'é'; Check(s); Write(s[4] + Copy(s, 3, 2) + ' '); "
+     "s := StringOfChar('a', 70); Check(s); t := StringOfChar('c', 68) + 'ã'; s := t; Check(s); "
+     "SetLength(a, 1); a[0] := StringOfChar('a', 70); Check(a[0]); a[0] := t; Check(a[0]); "
+     "s := StringOfChar('a', 70); Check(s); Insert('ç', s, 71); Delete(s, 1, 2); Check(s); "
+     "s := StringOfChar('a', 70); Check(s); StrSet('õ', 1, s); Delete(s, 70, 1); Check(s); Write(Copy(s, 1, 2)); end.",
+     "1890 70 69 é 70 70 aéa 70 69 70 69 70 69 70 69 õa"},
     {"AsciiUnchanged",
      "program P; var s: string; i, n: Integer; begin s := 'hello world'; n := 0; for i := 1 to Length(s) do "
      "if s[i] = 'o' then n := n + 1; s[1] := 'H'; Delete(s, 6, 1); Insert('_', s, 6); Write(s + IntToStr(n) + "
@@ -109,11 +123,13 @@ INSTANTIATE_TEST_SUITE_P(Programs, UnicodeText, ::testing::ValuesIn(kCases),
 
 // Text from a host that is not UTF-8 (here Latin-1 bytes, a stray
 // continuation byte and a cut sequence): each bad byte is one character,
-// read as its Windows-1252 character.
+// read as its Windows-1252 character. A host routine that changes a var
+// string in place is seen by the next Length.
 TEST(UnicodeTextFromHost, InvalidBytesAreOneCharacterEach) {
     ScriptEngine e;
     std::string out;
     RegisterOutput(e, out);
+    e.AddFunction("procedure Accent(var S: string)", [](NativeCall& c) { c.Arg(0).S.replace(0, 2, "\xC3\xA9"); });
     e.AddFunction("function Raw(I: Integer): string", [](NativeCall& c) {
         static const char* const kTexts[] = {"a\xE7\xE3o", "N\xBA", "\xE2\x82", "\x80\xFF"};
         c.Result = Value::Str(kTexts[c.Int(0)]);
@@ -122,9 +138,10 @@ TEST(UnicodeTextFromHost, InvalidBytesAreOneCharacterEach) {
         "program P; var s: string; i: Integer; begin for i := 0 to 3 do begin s := Raw(i); "
         "Write(IntToStr(Length(s)) + ':' + IntToStr(Ord(s[Length(s)])) + ':' + IntToStr(Ord(s[1])) + ' '); end; "
         "s := Raw(0); s[2] := 'c'; Write(s + ' ' + IntToStr(Length(Copy(Raw(0), 2, 2))) + ' ' + "
-        "IntToStr(Pos('o', Raw(0))) + ' '); s := Raw(1); Delete(s, 2, 1); Write(s + ' ' + PadL(Raw(1), 3)); end."));
+        "IntToStr(Pos('o', Raw(0))) + ' '); s := Raw(1); Delete(s, 2, 1); Write(s + ' ' + PadL(Raw(1), 3)); "
+        "s := StringOfChar('a', 70); i := Length(s); Accent(s); Write(' ' + IntToStr(i) + IntToStr(Length(s))); end."));
     ASSERT_TRUE(e.Execute()) << e.LastError().Text;
-    EXPECT_EQ(out, "4:111:97 2:186:78 2:8218:226 2:255:8364 ac\xE3o 2 4 N  N\xBA");
+    EXPECT_EQ(out, "4:111:97 2:186:78 2:8218:226 2:255:8364 ac\xE3o 2 4 N  N\xBA 7069");
 }
 
 }  // namespace
