@@ -113,7 +113,12 @@ void CheckFiles(NativeCall& c) {
     if (!c.C.Limits.AllowFiles) throw ERuntimeError(ErrorCode::erException, "File access is not allowed");
 }
 
-char CharArg(NativeCall& c, size_t i) { return static_cast<char>(c.Int(i)); }
+// The separators of a string list are single bytes: an ASCII Char.
+char CharArg(NativeCall& c, size_t i) {
+    int64_t ch = c.Int(i);
+    if (ch < 0 || ch >= 0x80) throw ERuntimeError(ErrorCode::ErOutOfRange, "");
+    return static_cast<char>(ch);
+}
 
 class ClassBuilder {
 public:

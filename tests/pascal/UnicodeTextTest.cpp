@@ -110,6 +110,10 @@ const Case kCases[] = {
      "s := StringOfChar('a', 70); Check(s); Insert('ç', s, 71); Delete(s, 1, 2); Check(s); "
      "s := StringOfChar('a', 70); Check(s); StrSet('õ', 1, s); Delete(s, 70, 1); Check(s); Write(Copy(s, 1, 2)); end.",
      "1890 70 69 é 70 70 aéa 70 69 70 69 70 69 70 69 õa"},
+    {"ListSeparatorsAreAscii",
+     "program P; var l: TStringList; begin l := TStringList.Create; try l.Delimiter := 'é'; except Write('range '); end; "
+     "l.Delimiter := ';'; l.DelimitedText := 'ação;é'; Write(IntToStr(l.Count) + l.Strings[1]); l.Free; end.",
+     "range 2é"},
     {"AsciiUnchanged",
      "program P; var s: string; i, n: Integer; begin s := 'hello world'; n := 0; for i := 1 to Length(s) do "
      "if s[i] = 'o' then n := n + 1; s[1] := 'H'; Delete(s, 6, 1); Insert('_', s, 6); Write(s + IntToStr(n) + "
