@@ -470,7 +470,8 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
                 Value* v = f.A[0]->Ref(c);
                 int64_t r = static_cast<int64_t>(static_cast<uint64_t>(v->I) + static_cast<uint64_t>(f.K * by));
                 const Type* t = f.A[0]->T;
-                v->I = t->Kind == TypeKind::Integer ? WrapInt(t->Int, r) : t->Kind == TypeKind::Char ? ((r % 0x110000) + 0x110000) % 0x110000 : r;
+                if (t->Kind == TypeKind::Char && !IsCodePoint(r)) throw ERuntimeError(ErrorCode::ErOutOfRange, "");
+                v->I = t->Kind == TypeKind::Integer ? WrapInt(t->Int, r) : r;
             });
             e->K = m == Magic::Inc ? 1 : -1;
             e->A.push_back(std::move(a));

@@ -86,7 +86,7 @@ void CharSpan(std::string_view s, size_t index, size_t count, size_t& from, size
 
 void AppendChar(std::string& out, int64_t ch) {
     if (ch >= 0 && ch < 0x80) out += static_cast<char>(ch);
-    else AppendUtf8(out, static_cast<char32_t>(ch));
+    else AppendUtf8(out, IsCodePoint(ch) ? static_cast<char32_t>(ch) : U'\uFFFD');  // a bad host value
 }
 
 void ReplaceChar(std::string& s, size_t at, size_t len, int64_t ch) {

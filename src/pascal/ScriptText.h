@@ -64,7 +64,7 @@ void ReplaceChar(std::string& s, size_t at, size_t len, int64_t ch);
 
 // A code point a Char can hold: 0..$10FFFF without the UTF-16 surrogates.
 inline bool IsCodePoint(int64_t v) { return v >= 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF); }
-// Appends one Char (a valid code point) as UTF-8.
+// Appends one Char as UTF-8 (U+FFFD for a value that is no code point).
 void AppendChar(std::string& out, int64_t ch);
 inline std::string CharText(int64_t ch) {
     std::string s;

@@ -93,9 +93,9 @@ const Case kCases[] = {
     {"CharsInExpressions",
      "program P; var c: Char; s: string; v: Variant; begin c := 'é'; case c of 'a'..'z': Write('ascii'); "
      "'é': Write('acute'); end; if c > 'z' then Write('>'); if c in ['à'..'ÿ'] then Write('in'); Inc(c); Write(c); "
-     "Write(Succ('ã')); s := ''; s := s + c; s := s + '€' + 'x'; Write(s + c + '|'); v := 'ç'; c := v; "
+     "Write(Succ('ã')); c := #$10FFFF; try Inc(c); except Write('!'); end; c := 'ê'; s := ''; s := s + c; s := s + '€' + 'x'; Write(s + c + '|'); v := 'ç'; c := v; "
      "Write(c + v + '|'); if 'ação' < 'açõ' then Write('lt'); end.",
-     "acute>inêäê€xê|çç|lt"},
+     "acute>inêä!ê€xê|çç|lt"},
     // Long ASCII strings remember being ASCII; every kind of change, even
     // one that keeps the byte size or lands in a reused buffer, forgets it.
     {"LongStringsAfterChanges",
@@ -128,12 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Programs, UnicodeText, ::testing::ValuesIn(kCases),
 // Text from a host that is not UTF-8 (here Latin-1 bytes, a stray
 // continuation byte and a cut sequence): each bad byte is one character,
 // read as its Windows-1252 character. A host routine that changes a var
-// string in place is seen by the next Length.
+// string in place is seen by the next Length; a Char that is no code point
+// becomes U+FFFD.
 TEST(UnicodeTextFromHost, InvalidBytesAreOneCharacterEach) {
     ScriptEngine e;
     std::string out;
     RegisterOutput(e, out);
     e.AddFunction("procedure Accent(var S: string)", [](NativeCall& c) { c.Arg(0).S.replace(0, 2, "\xC3\xA9"); });
+    e.AddFunction("function BadChar: Char", [](NativeCall& c) { c.Result = Value::Int(0x110000); });
     e.AddFunction("function Raw(I: Integer): string", [](NativeCall& c) {
         static const char* const kTexts[] = {"a\xE7\xE3o", "N\xBA", "\xE2\x82", "\x80\xFF"};
         c.Result = Value::Str(kTexts[c.Int(0)]);
@@ -143,9 +145,10 @@ TEST(UnicodeTextFromHost, InvalidBytesAreOneCharacterEach) {
         "Write(IntToStr(Length(s)) + ':' + IntToStr(Ord(s[Length(s)])) + ':' + IntToStr(Ord(s[1])) + ' '); end; "
         "s := Raw(0); s[2] := 'c'; Write(s + ' ' + IntToStr(Length(Copy(Raw(0), 2, 2))) + ' ' + "
         "IntToStr(Pos('o', Raw(0))) + ' '); s := Raw(1); Delete(s, 2, 1); Write(s + ' ' + PadL(Raw(1), 3)); "
-        "s := StringOfChar('a', 70); i := Length(s); Accent(s); Write(' ' + IntToStr(i) + IntToStr(Length(s))); end."));
+        "s := StringOfChar('a', 70); i := Length(s); Accent(s); Write(' ' + IntToStr(i) + IntToStr(Length(s))); "
+        "Write(' ' + BadChar); end."));
     ASSERT_TRUE(e.Execute()) << e.LastError().Text;
-    EXPECT_EQ(out, "4:111:97 2:186:78 2:8218:226 2:255:8364 ac\xE3o 2 4 N  N\xBA 7069");
+    EXPECT_EQ(out, "4:111:97 2:186:78 2:8218:226 2:255:8364 ac\xE3o 2 4 N  N\xBA 7069 \xEF\xBF\xBD");
 }
 
 }  // namespace
