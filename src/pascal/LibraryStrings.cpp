@@ -37,10 +37,8 @@ std::string CopyOf(Value& v, int64_t from, int64_t count) {
 
 std::string Repeat(Ctx& c, int64_t ch, int64_t n) {
     if (n <= 0) return {};
-    if (ch >= 0 && ch < 0x80) {
-        c.CheckString(static_cast<size_t>(n));
-        return std::string(static_cast<size_t>(n), static_cast<char>(ch));
-    }
+    c.CheckString(static_cast<size_t>(n));
+    if (ch >= 0 && ch < 0x80) return std::string(static_cast<size_t>(n), static_cast<char>(ch));
     std::string one = CharText(ch);
     c.CheckString(static_cast<size_t>(n) * one.size());
     std::string out;
