@@ -127,39 +127,39 @@ std::string JoinStrings(const std::vector<std::string>& parts, std::string_view 
     return out;
 }
 
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = SequenceLength(c);
+    if (n == 1 || i + n > s.size()) return 1;
+    char32_t cp = c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        auto d = static_cast<unsigned char>(s[i + k]);
+        if (!IsContinuation(d)) return 1;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
+    return n;
+}
+
 bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) { ++i; continue; }
-        size_t n = SequenceLength(c);
-        if (n == 1 || i + n > s.size()) return false;
-        char32_t cp = c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if (!IsContinuation(d)) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMinimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = Utf8SequenceAt(s, i);
+        if (n == 1 && static_cast<unsigned char>(s[i]) >= 0x80) return false;
         i += n;
     }
     return true;
 }
 
 size_t Utf8Length(std::string_view s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return !IsContinuation(static_cast<unsigned char>(c));
-    }));
+    size_t count = 0;
+    for (size_t i = 0; i < s.size(); i += Utf8SequenceAt(s, i)) ++count;
+    return count;
 }
 
 size_t Utf8Offset(std::string_view s, size_t charIndex) {
     size_t i = 0;
-    while (i < s.size() && charIndex > 0) {
-        ++i;
-        while (i < s.size() && IsContinuation(static_cast<unsigned char>(s[i]))) ++i;
-        --charIndex;
-    }
+    for (; i < s.size() && charIndex > 0; --charIndex) i += Utf8SequenceAt(s, i);
     return i;
 }
 

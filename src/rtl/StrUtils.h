@@ -48,8 +48,11 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
 std::vector<std::string> SplitString(std::string_view s, char separator);
 std::string JoinStrings(const std::vector<std::string>& parts, std::string_view separator);
 
-// UTF-8 code points.
+// UTF-8 code points. A byte that does not start a valid sequence counts as
+// one character of its own, so invalid text is never merged or skipped.
 bool IsValidUtf8(std::string_view s);
+// Bytes of the character at byte offset i: the valid sequence there, else 1.
+size_t Utf8SequenceAt(std::string_view s, size_t i);
 size_t Utf8Length(std::string_view s);
 // Byte offset of the code point with the given 0-based index (s.size() past the end).
 size_t Utf8Offset(std::string_view s, size_t charIndex);

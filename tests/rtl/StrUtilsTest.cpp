@@ -54,6 +54,10 @@ TEST(StrUtils, Utf8CodePoints) {
     EXPECT_EQ(Utf8SafeCut(s, 3), 3u);
     EXPECT_EQ(Utf8SafeCut(s, 100), s.size());
     EXPECT_TRUE(IsValidUtf8(s));
+    EXPECT_EQ(Utf8Length("N\xBA"), 2u);         // Latin-1 "Nº": the stray byte is a character
+    EXPECT_EQ(Utf8Length("\xBA" "a\xC3"), 3u);  // leading stray byte, cut sequence
+    EXPECT_EQ(Utf8Offset("N\xBAx", 2), 2u);
+    EXPECT_EQ(Utf8Copy("a\xE7\xE3o", 1, 2), "\xE7\xE3");
     for (const char* bad : {"\xC3", "\xC3\x28", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80"}) {
         EXPECT_FALSE(IsValidUtf8(bad)) << bad;
     }
