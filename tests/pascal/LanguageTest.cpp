@@ -6,21 +6,11 @@
 namespace brevan::pascal::test {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char* Program;
-    const char* Output;
-};
+using Case = OutputCase;
 
 class Language : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Language, PrintsExpectedOutput) {
-    const Case& c = GetParam();
-    Outcome o = RunScript(c.Program);
-    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
-    ASSERT_TRUE(o.Ran) << o.Error.Text << " at row " << o.Error.Row;
-    EXPECT_EQ(o.Output, c.Output);
-}
+TEST_P(Language, PrintsExpectedOutput) { ExpectOutput(GetParam()); }
 
 const Case kCases[] = {
     {"WrappedStatement", "WriteLn('x')", "x\n"},
@@ -177,8 +167,7 @@ const Case kCases[] = {
     {"TextAfterEndIgnored", "program P; begin Write('a'); end. garbage (( ", "a"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, Language, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Programs, Language, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
 }  // namespace brevan::pascal::test

@@ -6,21 +6,11 @@
 namespace brevan::pascal::test {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char* Program;
-    const char* Output;
-};
+using Case = OutputCase;
 
 class Library : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Library, PrintsExpectedOutput) {
-    const Case& c = GetParam();
-    Outcome o = RunScript(c.Program);
-    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
-    ASSERT_TRUE(o.Ran) << o.Error.Text << " at row " << o.Error.Row;
-    EXPECT_EQ(o.Output, c.Output);
-}
+TEST_P(Library, PrintsExpectedOutput) { ExpectOutput(GetParam()); }
 
 const Case kCases[] = {
     {"Conversions",
@@ -110,8 +100,7 @@ const Case kCases[] = {
      "Write(VarArrayGet(v, 1) + IntToStr(VarType(VarArrayGet(v, 0)))); end.", "x0"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Routines, Library, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Routines, Library, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
 }  // namespace brevan::pascal::test

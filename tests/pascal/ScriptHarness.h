@@ -6,6 +6,8 @@
 
 #include "rtl/FormatSettings.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace brevan::pascal::test {
@@ -45,6 +47,23 @@ inline Outcome RunScript(const std::string& text, RunLimits limits = {}) {
     o.Ran = e.Execute();
     o.Error = e.LastError();
     return o;
+}
+
+// One row of a (program, exact output) table; Name names the test case.
+struct OutputCase {
+    const char* Name;
+    const char* Program;
+    const char* Output;
+};
+
+inline std::string CaseName(const ::testing::TestParamInfo<OutputCase>& info) { return info.param.Name; }
+
+// Compiles and runs the row's program and compares what it printed.
+inline void ExpectOutput(const OutputCase& c) {
+    Outcome o = RunScript(c.Program);
+    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
+    ASSERT_TRUE(o.Ran) << o.Error.Text << " at row " << o.Error.Row;
+    EXPECT_EQ(o.Output, c.Output);
 }
 
 }  // namespace brevan::pascal::test

@@ -8,21 +8,11 @@
 namespace brevan::pascal::test {
 namespace {
 
-struct Case {
-    const char* Name;
-    const char* Program;
-    const char* Output;
-};
+using Case = OutputCase;
 
 class UnicodeText : public ::testing::TestWithParam<Case> {};
 
-TEST_P(UnicodeText, PrintsExpectedOutput) {
-    const Case& c = GetParam();
-    Outcome o = RunScript(c.Program);
-    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
-    ASSERT_TRUE(o.Ran) << o.Error.Text << " at row " << o.Error.Row;
-    EXPECT_EQ(o.Output, c.Output);
-}
+TEST_P(UnicodeText, PrintsExpectedOutput) { ExpectOutput(GetParam()); }
 
 const Case kCases[] = {
     {"Length",
@@ -122,8 +112,7 @@ const Case kCases[] = {
      "Hello_world2world7  x--65BC"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, UnicodeText, ::testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Programs, UnicodeText, ::testing::ValuesIn(kCases), CaseName);
 
 // Text from a host that is not UTF-8 (here Latin-1 bytes, a stray
 // continuation byte and a cut sequence): each bad byte is one character,
