@@ -10,7 +10,7 @@ namespace brevan {
 
 namespace {
 
-// Widths and precisions beyond this are taken as a broken specification
+// Widths and precisions beyond this are taken as a broken format item
 // rather than a request for megabytes of blanks.
 constexpr int64_t MaxWidth = 1'000'000;
 
@@ -34,7 +34,7 @@ public:
                 ++pos_;
                 continue;
             }
-            Specification();
+            FormatItem();
         }
     }
 
@@ -72,7 +72,7 @@ private:
         return true;
     }
 
-    void Specification() {
+    void FormatItem() {
         bool left = false;
         int64_t width = 0;
         bool haveWidth = ReadCount(width);

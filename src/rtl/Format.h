@@ -1,5 +1,5 @@
 // Number formatting and parsing with the rules of the scripts' language:
-// Format with its %-specifications, FormatFloat pictures, general float text
+// Format with its % items, FormatFloat pictures, general float text
 // with 15 significant digits, and the strict integer and float readers.
 //
 // Every routine uses the process-wide formats unless it is given a
@@ -73,7 +73,7 @@ private:
     std::string_view text_;
 };
 
-// Format("%s=%d", {"a", 5}). Specifications: "%" [index ":"] ["-"] [width]
+// Format("%s=%d", {"a", 5}). Items: "%" [index ":"] ["-"] [width]
 // ["." precision] type, with "*" taking width, precision or index from the
 // next argument, "%%" for a percent sign, and the types d u x (integers),
 // e f g n m (floats), s (texts). Widths and text precisions count characters.
