@@ -106,9 +106,14 @@ TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::stri
 
 void WriteSetting(TSettingKind kind, std::string_view section, std::string_view key, const std::string& file,
                   const TSettingValue& value) {
+    WriteSettings(kind, section, file, {{std::string(key), value}});
+}
+
+void WriteSettings(TSettingKind kind, std::string_view section, const std::string& file,
+                   const std::vector<std::pair<std::string, TSettingValue>>& values) {
     TLockGuard guard(SettingsLock());
     TIniFile ini(ResolveFile(file));
-    ini.WriteString(section, key, KindText(kind, value));
+    for (const auto& [key, value] : values) ini.WriteString(section, key, KindText(kind, value));
     ini.UpdateFile(0600);
 }
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace brevan {
 
@@ -29,6 +31,10 @@ TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::stri
 // not a number of the kind) and saves the file (mode 0600 when created).
 void WriteSetting(TSettingKind kind, std::string_view section, std::string_view key, const std::string& file,
                   const TSettingValue& value);
+
+// Writes several values of one kind into one section with a single save.
+void WriteSettings(TSettingKind kind, std::string_view section, const std::string& file,
+                   const std::vector<std::pair<std::string, TSettingValue>>& values);
 
 std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, std::string_view def,
                                 const std::string& file = "");

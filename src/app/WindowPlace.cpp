@@ -60,14 +60,14 @@ TWindowGeometry PlaceWindow(const TWindowGeometry& designed, const std::optional
 }
 
 void SaveWindowPlace(const TStoredWindowPlace& place, std::string_view name, const std::string& file) {
-    std::string section = SectionName(name);
-    const std::pair<const char*, int> values[] = {
-        {settings::KeyScrWidth, place.ScrWidth}, {settings::KeyScrHeight, place.ScrHeight},
-        {settings::KeyWindowState, place.WindowState}, {settings::KeyWidth, place.Width},
-        {settings::KeyFormHeight, place.Height}, {settings::KeyLeft, place.Left}, {settings::KeyTop, place.Top}};
-    for (const auto& [key, value] : values) {
-        WriteSetting(TSettingKind::Integer, section, key, file, std::int64_t{value});
-    }
+    WriteSettings(TSettingKind::Integer, SectionName(name), file,
+                  {{settings::KeyScrWidth, std::int64_t{place.ScrWidth}},
+                   {settings::KeyScrHeight, std::int64_t{place.ScrHeight}},
+                   {settings::KeyWindowState, std::int64_t{place.WindowState}},
+                   {settings::KeyWidth, std::int64_t{place.Width}},
+                   {settings::KeyFormHeight, std::int64_t{place.Height}},
+                   {settings::KeyLeft, std::int64_t{place.Left}},
+                   {settings::KeyTop, std::int64_t{place.Top}}});
 }
 
 std::optional<TStoredWindowPlace> LoadWindowPlace(std::string_view name, const std::string& file) {

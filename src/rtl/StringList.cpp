@@ -172,42 +172,41 @@ void TStringList::SetText(std::string_view text) {
     for (std::string& line : SplitLines(text)) Add(std::move(line));
 }
 
-bool TStringList::NeedsQuotes(std::string_view item) const {
-    return std::any_of(item.begin(), item.end(), [this](char c) {
-        return c == QuoteChar || c == Delimiter || c == '\0' || (!StrictDelimiter && IsBlankByte(c));
-    });
-}
-
-std::string TStringList::DelimitedText() const {
-    if (Count() == 1 && items_[0].text.empty()) return std::string(2, QuoteChar);
+std::string TStringList::JoinDelimited(const TDelimiting& d) const {
+    auto needsQuotes = [&d](std::string_view item) {
+        return std::any_of(item.begin(), item.end(), [&d](char c) {
+            return c == d.Quote || c == d.Delimiter || c == '\0' || (!d.Strict && IsBlankByte(c));
+        });
+    };
+    if (Count() == 1 && items_[0].text.empty()) return std::string(2, d.Quote);
     std::string out;
     for (int i = 0; i < Count(); ++i) {
-        if (i > 0) out += Delimiter;
+        if (i > 0) out += d.Delimiter;
         const std::string& text = items_[i].text;
-        out += NeedsQuotes(text) ? QuotedStr(text, QuoteChar) : text;
+        out += needsQuotes(text) ? QuotedStr(text, d.Quote) : text;
     }
     return out;
 }
 
-void TStringList::SetDelimitedText(std::string_view text) {
+void TStringList::ParseDelimited(std::string_view text, const TDelimiting& d) {
     Clear();
     size_t pos = 0;
     auto skipBlanks = [&] {
-        if (!StrictDelimiter) {
+        if (!d.Strict) {
             while (pos < text.size() && IsSeparatorBlank(text[pos])) ++pos;
         }
     };
     skipBlanks();
     while (pos < text.size()) {
-        if (text[pos] == QuoteChar) {
-            Add(ExtractQuoted(text, pos, QuoteChar));
+        if (text[pos] == d.Quote) {
+            Add(ExtractQuoted(text, pos, d.Quote));
         } else {
             size_t start = pos;
-            while (pos < text.size() && text[pos] != Delimiter && (StrictDelimiter || !IsBlankByte(text[pos]))) ++pos;
+            while (pos < text.size() && text[pos] != d.Delimiter && (d.Strict || !IsBlankByte(text[pos]))) ++pos;
             Add(std::string(text.substr(start, pos - start)));
         }
         skipBlanks();
-        if (pos < text.size() && text[pos] == Delimiter) {
+        if (pos < text.size() && text[pos] == d.Delimiter) {
             if (pos + 1 == text.size()) Add("");
             ++pos;
             skipBlanks();
@@ -215,18 +214,15 @@ void TStringList::SetDelimitedText(std::string_view text) {
     }
 }
 
-std::string TStringList::CommaText() const {
-    TStringList copy;
-    copy.items_ = items_;
-    return copy.DelimitedText();
-}
+std::string TStringList::DelimitedText() const { return JoinDelimited({Delimiter, QuoteChar, StrictDelimiter}); }
 
-void TStringList::SetCommaText(std::string_view text) {
-    TStringList parsed;
-    parsed.SetDelimitedText(text);
-    Clear();
-    AddStrings(parsed);
-}
+void TStringList::SetDelimitedText(std::string_view text) { ParseDelimited(text, {Delimiter, QuoteChar, StrictDelimiter}); }
+
+// Comma text always uses "," and '"' with blanks as separators, whatever the
+// list's own delimiter settings are.
+std::string TStringList::CommaText() const { return JoinDelimited({',', '"', false}); }
+
+void TStringList::SetCommaText(std::string_view text) { ParseDelimited(text, {',', '"', false}); }
 
 std::string TStringList::Names(int index) const {
     const std::string& text = (*this)[index];

@@ -95,7 +95,13 @@ private:
     };
     size_t CheckIndex(int index) const;
     int Compare(std::string_view a, std::string_view b) const;
-    bool NeedsQuotes(std::string_view item) const;
+    struct TDelimiting {
+        char Delimiter;
+        char Quote;
+        bool Strict;
+    };
+    std::string JoinDelimited(const TDelimiting& d) const;
+    void ParseDelimited(std::string_view text, const TDelimiting& d);
 
     std::vector<Item> items_;
     bool sorted_ = false;
