@@ -1,6 +1,5 @@
 #include "XALDAC/ODBCError.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -45,30 +44,17 @@ size_t CutSequenceStart(std::string_view text) {
     return text.size() - (lead - 1) < SequenceLength(text[lead - 1]) ? lead - 1 : text.size();
 }
 
-// A character cut in two between consecutive records (the PostgreSQL driver
-// splits a long message into records at byte counts) moves whole into the
-// later record; one that a driver cut for good (it keeps only so many bytes of
-// a message) is dropped. Text that is not UTF-8 is left as it is.
-void JoinSplitCharacters(std::vector<TRawDiag>& diags) {
-    for (size_t i = 0; i < diags.size(); ++i) {
-        std::string& text = diags[i].Text;
-        const size_t start = CutSequenceStart(text);
-        if (start == text.size() || !IsValidUtf8(std::string_view(text).substr(0, start)))
-            continue;
-        const size_t missing = SequenceLength(text[start]) - (text.size() - start);
-        if (i + 1 < diags.size()) {
-            std::string& next = diags[i + 1].Text;
-            if (next.size() >= missing &&
-                std::all_of(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(missing), IsContinuationByte))
-                next.insert(0, text, start);
-        }
-        text.resize(start);
-    }
+// Without a character that the end of the text cut short (a driver keeps
+// only so many bytes of a message: the PostgreSQL driver about 4 KB). Text
+// that is not UTF-8 is left as it is.
+std::string_view WholeCharacters(std::string_view text) {
+    const size_t start = CutSequenceStart(text);
+    return start < text.size() && IsValidUtf8(text.substr(0, start)) ? text.substr(0, start) : text;
 }
 
-// One record with its whole message. A message still cut (longer than any
-// length can say) keeps what was read, ends on a whole UTF-8 character and
-// still counts as a record.
+// One record with its whole message, ending on a whole character. A message
+// still cut (longer than any length can say) keeps what was read and still
+// counts as a record (the result is then SQL_SUCCESS_WITH_INFO).
 TRawDiag ReadDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT number) {
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
     TRawDiag diag;
@@ -76,11 +62,8 @@ TRawDiag ReadDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT numbe
     SQLSMALLINT length = 0;
     diag.Result = ODBC().SQLGetDiagRec(handleType, handle, number, state, &diag.Native,
                                        reinterpret_cast<SQLCHAR*>(diag.Text.data()), DiagTextSize, &length);
-    diag.Text.resize(strnlen(diag.Text.data(), diag.Text.size()));
-    if (diag.Result == SQL_SUCCESS_WITH_INFO) {
-        diag.Text.resize(CutSequenceStart(diag.Text));
-        diag.Result = SQL_SUCCESS;
-    }
+    const size_t written = strnlen(diag.Text.data(), diag.Text.size());
+    diag.Text.resize(WholeCharacters(std::string_view(diag.Text).substr(0, written)).size());
     const char* stateText = reinterpret_cast<const char*>(state);
     diag.State.assign(stateText, strnlen(stateText, SQL_SQLSTATE_SIZE));
     return diag;
@@ -131,17 +114,12 @@ EODBCError::TDiagnostics EODBCError::ReadDiagnostics(SQLSMALLINT handleType, SQL
     if (CarriesRecords(retCode)) {
         // Stop at the first result that is not success: some drivers misbehave
         // when asked again after their last record.
-        std::vector<TRawDiag> diags;
         for (SQLSMALLINT number = 1; number < std::numeric_limits<SQLSMALLINT>::max(); ++number) {
             TRawDiag diag = ReadDiagRec(handleType, handle, number);
             if (number == 1 && diag.Result == SQL_INVALID_HANDLE)
                 result.InvalidHandle = true;
             if (!ODBCSucceeded(diag.Result))
                 break;
-            diags.push_back(std::move(diag));
-        }
-        JoinSplitCharacters(diags);
-        for (TRawDiag& diag : diags) {
             result.Message += DiagBlock(diag.Text, diag.State, diag.Native);
             result.Records.emplace_back(std::move(diag.State), std::move(diag.Text), diag.Native);
         }
