@@ -120,4 +120,24 @@ TEST_F(ProgramRun, AFileTheUserMayNotWriteIsRefused) {
         << Log();
 }
 
+// Another user's file that the group may write keeps its owner: the new
+// content is copied into it, since the owner cannot be given to a new file.
+TEST_F(ProgramRun, AFileWritableThroughItsGroupKeepsItsOwner) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    }
+    std::string file = dir.Write("vendas.etl", "plain");
+    ASSERT_EQ(::chown(file.c_str(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    EXPECT_EQ(Run("encrypt vendas.etl -INI", "setpriv --reuid=65534 --regid=65534 --clear-groups"), 0);
+    EXPECT_EQ(TempDir::Read(file), EncodeBytes("plain"));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"brevan-etl", "log.txt", "stderr.txt", "stdout.txt", "vendas.etl"}));
+}
+
 }  // namespace brevan
