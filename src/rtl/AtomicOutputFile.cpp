@@ -49,20 +49,10 @@ void SyncFolder(const std::string& file) {
 
 TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode)
     : path_(path), target_(FollowLinks(path)) {
-    mode_t mode = newFileMode;
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) throw EFileError("Cannot write file \"" + path + "\": not a regular file");
-        if (::access(target_.c_str(), W_OK) != 0) throw EFileError(SystemErrorText("Cannot write file", path));
-        exists_ = true;
-        mode = st.st_mode & 07777;
-        uid_ = st.st_uid;
-        gid_ = st.st_gid;
-    } else if (errno != ENOENT) {
-        throw EFileError(SystemErrorText("Cannot write file", path));
-    }
+    mode_t mode = InspectTarget(newFileMode);
     temp_ = target_ + ".XXXXXX";
     fd_ = TFileDescriptor(CreateTemporaryFile(temp_));
+    if (!fd_.IsOpen()) throw EFileError(SystemErrorText("Cannot create file", path_));
     try {
         PrepareOwnership();
         if (::fchmod(fd_.Get(), mode) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
@@ -71,6 +61,22 @@ TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode
         DeleteTemporaryFile(temp_);
         throw;
     }
+}
+
+// Refuses a target that is not a regular file or that the user may not write;
+// returns the mode the new content gets (the old file's, else newFileMode).
+mode_t TAtomicOutputFile::InspectTarget(mode_t newFileMode) {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return newFileMode;
+        throw EFileError(SystemErrorText("Cannot write file", path_));
+    }
+    if (!S_ISREG(st.st_mode)) throw EFileError("Cannot write file \"" + path_ + "\": not a regular file");
+    if (::access(target_.c_str(), W_OK) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+    exists_ = true;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+    return st.st_mode & 07777;
 }
 
 TAtomicOutputFile::~TAtomicOutputFile() {

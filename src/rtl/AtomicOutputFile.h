@@ -38,6 +38,7 @@ public:
     const std::string& TargetPath() const { return target_; }
 
 private:
+    mode_t InspectTarget(mode_t newFileMode);
     void Flush();
     void PrepareOwnership();
     void CopyIntoTarget();

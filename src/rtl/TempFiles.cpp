@@ -47,8 +47,7 @@ int CreateTemporaryFile(std::string& path) {
     TRegistry& registry = Registry();
     std::lock_guard guard(registry.lock);
     int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) throw EFileError("Cannot create a temporary file \"" + path + "\": " + std::strerror(errno));
-    registry.paths.insert(path);
+    if (fd >= 0) registry.paths.insert(path);
     return fd;
 }
 

@@ -8,8 +8,8 @@
 namespace brevan {
 
 // Creates a new file from a mkstemp pattern ("...XXXXXX"), exclusively, with
-// mode 0600, and registers it; returns the open descriptor and sets path.
-// Raises EFileError when the file cannot be created.
+// mode 0600, and registers it; returns the open descriptor and fills in path.
+// Returns -1 and sets errno when the file cannot be created.
 int CreateTemporaryFile(std::string& path);
 
 // Renames a registered temporary file over target and forgets it, in one step

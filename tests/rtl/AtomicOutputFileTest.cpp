@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace brevan {
@@ -112,12 +113,28 @@ TEST(AtomicOutputFile, WhatCannotBeReplacedIsRefusedBeforeWriting) {
     EXPECT_EQ(test::MessageOf([&] { TAtomicOutputFile out(dir.File("folder")); }),
               "Cannot write file \"" + dir.File("folder") + "\": not a regular file");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"folder"});
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file: the read-only case runs as another user";
+
+    // A file the user may not write, in a folder where a rename would replace it.
     std::string path = dir.Write("readonly.txt", "keep");
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_EQ(test::MessageOf([&] { WriteFileAtomic(path, "new"); }),
-              "Cannot write file \"" + path + "\": Permission denied");
+    std::string expected = "Cannot write file \"" + path + "\": Permission denied";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(test::MessageOf([&] { WriteFileAtomic(path, "new"); }), expected);
+    } else {
+        // root may write any file: the attempt runs in a child as the user "nobody".
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            bool asNobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(asNobody && test::MessageOf([&] { WriteFileAtomic(path, "new"); }) == expected ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     EXPECT_EQ(TempDir::Read(path), "keep");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"folder", "readonly.txt"}));
 }
 
 }  // namespace brevan
