@@ -120,6 +120,7 @@ public:
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
         std::string v = R->Str(c);
+        c.ChargeText(v.size());
         Value* p = L->Ref(c);
         ForgetAscii(*p);
         p->S = std::move(v);
@@ -165,6 +166,7 @@ public:
         c.Pos = Pos;
         Value v;
         R->Eval(c, v);
+        c.ChargeText(v.S.size());
         Value* p = L->Ref(c);
         p->T = v.T;
         p->I = v.I;
