@@ -403,7 +403,7 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
                     size_t at = CharOffset(v->S, static_cast<size_t>(n));
                     if (at < v->S.size()) return v->S.resize(at);
                     size_t add = static_cast<size_t>(n) - (IsAscii(v->S) ? v->S.size() : CharCount(v->S));
-                    c.CheckString(v->S.size() + add);
+                    c.CheckGrowth(v->S.size() + add, add);
                     v->S.append(add, '\0');
                 } else {
                     ResizeArray(c, *v, f.A[0]->T->Elem, n);

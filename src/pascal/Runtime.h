@@ -140,6 +140,11 @@ struct Ctx {
         if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
         ChargeText(length);
     }
+    // A string grows to length by added bytes.
+    void CheckGrowth(size_t length, size_t added) const {
+        if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+        ChargeText(added);
+    }
     // Text stored where it may stay (a variable, an element, an argument).
     void ChargeText(size_t bytes) const {
         if (Budget && !Budget->AddText(bytes)) OutOfMemory();

@@ -139,7 +139,7 @@ public:
         if (Parts.size() == 1 && Parts[0]->T->Kind == TypeKind::Char) {
             int64_t ch = Parts[0]->Int(c);
             Value* p = L->Ref(c);
-            c.CheckString(p->S.size() + 4);
+            c.CheckGrowth(p->S.size() + 4, 4);
             ForgetAscii(*p);
             AppendChar(p->S, ch);
             return Flow::Normal;
@@ -150,7 +150,7 @@ public:
             else tail += e->Str(c);
         }
         Value* p = L->Ref(c);
-        c.CheckString(p->S.size() + tail.size());
+        c.CheckGrowth(p->S.size() + tail.size(), tail.size());
         ForgetAscii(*p);
         p->S += tail;
         return Flow::Normal;
@@ -193,7 +193,7 @@ public:
         }
         size_t at = 0, len = 0;
         if (!LocateChar(p->S, i, at, len)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
-        c.CheckString(p->S.size() + 4);
+        c.CheckGrowth(p->S.size() + 4, 4);
         ForgetAscii(*p);
         ReplaceChar(p->S, at, len, ch);
         return Flow::Normal;
