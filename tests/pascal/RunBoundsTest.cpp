@@ -5,6 +5,8 @@
 #include "../TempDir.h"
 
 #include <clocale>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <pthread.h>
 #include <sys/stat.h>
