@@ -1,0 +1,88 @@
+#include "XALDAC/ODBCQuery.h"
+
+namespace brevan {
+
+TODBCQuery::TODBCQuery() = default;
+
+TODBCQuery::~TODBCQuery() {
+    try {
+        Close();
+    } catch (...) {
+        // nothing may leave a destructor
+    }
+}
+
+std::unique_ptr<TODBCStatement> TODBCQuery::CreateStatement() { return std::make_unique<TODBCStatement>(); }
+
+TODBCStatement& TODBCQuery::Statement() {
+    if (!FStatement) {
+        FStatement = CreateStatement();
+        FStatement->SetConnection(Connection());
+        FStatement->Cursor().SetGoToFirstRecord(false);
+        FStatement->OwnerName = Name;
+        FStatement->OwnerClass = "TODBCQuery";
+    }
+    return *FStatement;
+}
+
+void TODBCQuery::ConnectionChanged() {
+    if (FStatement)
+        FStatement->SetConnection(Connection());
+}
+
+const TStringList& TODBCQuery::SQL() { return Statement().SQL(); }
+
+void TODBCQuery::SetSQL(const TStringList& lines) {
+    Close();
+    Statement().SetSQL(lines);
+}
+
+std::string TODBCQuery::Text() { return Statement().SQL().Text(); }
+
+bool TODBCQuery::ParamCheck() { return Statement().ParamCheck; }
+
+void TODBCQuery::SetParamCheck(bool value) { Statement().ParamCheck = value; }
+
+bool TODBCQuery::Prepared() { return Statement().Prepared(); }
+
+void TODBCQuery::SetPrepared(bool value) {
+    CheckInactive();
+    if (value) {
+        EnsureConnection();
+        Statement().Prepare();
+    } else {
+        Statement().UnPrepare();
+        SetFields({});
+    }
+}
+
+void TODBCQuery::PrepareToRun() {
+    EnsureConnection();
+    TODBCStatement& statement = Statement();
+    if (!statement.Prepared())
+        statement.Prepare();
+    ApplyMasterParams(statement.Params());
+}
+
+void TODBCQuery::ExecSQL() {
+    PrepareToRun();
+    TODBCStatement& statement = Statement();
+    statement.Execute();
+    if (statement.IsCursorOpen())
+        statement.Close();
+}
+
+TODBCCursor* TODBCQuery::ExecuteCursor() {
+    PrepareToRun();
+    TODBCStatement& statement = Statement();
+    statement.Cursor().SetGoToFirstRecord(false);
+    statement.Execute();
+    return statement.IsCursorOpen() ? &statement.Cursor() : nullptr;
+}
+
+void TODBCQuery::CloseCursor() {
+    if (FStatement)
+        FStatement->Close();
+}
+
+}  // namespace brevan
