@@ -1,6 +1,33 @@
 #include "XALDAC/ODBCQuery.h"
 
+#include <vector>
+
 namespace brevan {
+
+namespace {
+
+// The statement marks every parameter bound when it binds it to the driver;
+// for the dataset "bound" means given by a caller (and then not taken from
+// the master), so the callers' flags are put back after each execution.
+class TCallerBoundFlags {
+public:
+    explicit TCallerBoundFlags(TODBCParams& params) : FParams(params) {
+        for (int i = 0; i < params.Count(); ++i)
+            FBound.push_back(params[i].Bound());
+    }
+    ~TCallerBoundFlags() {
+        for (int i = 0; i < FParams.Count() && i < static_cast<int>(FBound.size()); ++i)
+            FParams[i].SetBound(FBound[static_cast<size_t>(i)]);
+    }
+    TCallerBoundFlags(const TCallerBoundFlags&) = delete;
+    TCallerBoundFlags& operator=(const TCallerBoundFlags&) = delete;
+
+private:
+    TODBCParams& FParams;
+    std::vector<bool> FBound;
+};
+
+}  // namespace
 
 TODBCQuery::TODBCQuery() = default;
 
@@ -67,7 +94,10 @@ void TODBCQuery::PrepareToRun() {
 void TODBCQuery::ExecSQL() {
     PrepareToRun();
     TODBCStatement& statement = Statement();
-    statement.Execute();
+    {
+        TCallerBoundFlags flags(statement.Params());
+        statement.Execute();
+    }
     if (statement.IsCursorOpen())
         statement.Close();
 }
@@ -76,7 +106,10 @@ TODBCCursor* TODBCQuery::ExecuteCursor() {
     PrepareToRun();
     TODBCStatement& statement = Statement();
     statement.Cursor().SetGoToFirstRecord(false);
-    statement.Execute();
+    {
+        TCallerBoundFlags flags(statement.Params());
+        statement.Execute();
+    }
     return statement.IsCursorOpen() ? &statement.Cursor() : nullptr;
 }
 
