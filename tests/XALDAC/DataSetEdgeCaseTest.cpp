@@ -192,6 +192,21 @@ TEST_P(DataSetEdgeCases, NavigationReportsBofAndEof) {
     EXPECT_EQ(MessageOf([&] { query->FieldByName("ID"); }), "Field 'ID' not found");
 }
 
+// Only SQLite keeps text longer than the declared size.
+TEST(DataSetOnSQLite, TextLongerThanItsDeclaredSizeArrivesWhole) {
+    TStatementDatabase database(drvtSQLLite);
+    database.Exec("create table T (ID integer, NAME varchar(4))");
+    database.Exec("insert into T values (1, 'ação e coração'), (2, 'abc'), (3, 'ãçé€ãçé€ãçé€ãçé€ãçé€ãçé€')");
+    auto query = test::MakeQuery(database, "select NAME from T order by ID");
+    query->Open();
+    std::vector<std::string> names;
+    for (; !query->Eof(); query->Next())
+        names.push_back(query->FieldByName("NAME").AsString());
+    query->First();
+    EXPECT_EQ(query->FieldByName("NAME").AsString(), "ação e coração") << "kept in the cache";
+    EXPECT_EQ(names, (std::vector<std::string>{"ação e coração", "abc", "ãçé€ãçé€ãçé€ãçé€ãçé€ãçé€"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetEdgeCases, testing::ValuesIn(test::StatementTargets), test::TargetName);
 
 }  // namespace
