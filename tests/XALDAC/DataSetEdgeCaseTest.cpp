@@ -207,6 +207,24 @@ TEST(DataSetOnSQLite, TextLongerThanItsDeclaredSizeArrivesWhole) {
     EXPECT_EQ(names, (std::vector<std::string>{"ação e coração", "abc", "ãçé€ãçé€ãçé€ãçé€ãçé€ãçé€"}));
 }
 
+TEST(DataSetOnSQLite, TheConnectionIsNeededAndClosesItsDataSets) {
+    TODBCQuery query;
+    query.SetSQLText("select 1 as ID");
+    EXPECT_EQ(MessageOf([&] { query.Open(); }), "Connection property not assigned");
+    TStatementDatabase database(drvtSQLLite);
+    query.SetConnection(&database.Connection());
+    query.Open();
+    EXPECT_EQ(MessageOf([&] { query.SetConnection(nullptr); }), "Cannot perform this operation on an open dataset");
+    database.Connection().Close();
+    EXPECT_FALSE(query.Active());
+    query.Open();  // opens the connection again
+    EXPECT_TRUE(database.Connection().Connected());
+    EXPECT_EQ(query.FieldByName("ID").AsInteger(), 1);
+    query.Close();
+    query.SetConnection(nullptr);
+    EXPECT_EQ(database.Connection().DataSetCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetEdgeCases, testing::ValuesIn(test::StatementTargets), test::TargetName);
 
 }  // namespace
