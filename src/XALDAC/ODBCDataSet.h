@@ -6,8 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "XALDAC/DataSet.h"
+#include "XALDAC/ODBCBlobStream.h"
 #include "XALDAC/ODBCConnection.h"
 #include "XALDAC/ODBCCursor.h"
 #include "XALDAC/ODBCFieldBinding.h"
@@ -63,6 +65,11 @@ public:
     bool BookmarkValid(const TBookmark& bookmark) override;
     // Every remaining row into the cache; the current record stays.
     void FetchAll();
+    bool IsSequenced() const { return false; }
+    // A reading stream over field in the current record.
+    std::unique_ptr<TODBCBlobStream> CreateBlobStream(const TField& field, TBlobStreamMode mode = bmRead) const {
+        return std::make_unique<TODBCBlobStream>(field, mode);
+    }
 
     // What the cache holds: rows fetched since the open, chunks and record
     // slots allocated.

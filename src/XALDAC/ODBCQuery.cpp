@@ -1,5 +1,6 @@
 #include "XALDAC/ODBCQuery.h"
 
+#include <utility>
 #include <vector>
 
 namespace brevan {
@@ -111,6 +112,25 @@ TODBCCursor* TODBCQuery::ExecuteCursor() {
         statement.Execute();
     }
     return statement.IsCursorOpen() ? &statement.Cursor() : nullptr;
+}
+
+void TODBCQuery::GetDetailLinkFields(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields) {
+    masterFields.clear();
+    detailFields.clear();
+    TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!master)
+        return;
+    TODBCParams& params = Params();
+    for (int i = 0; i < params.Count(); ++i)
+        if (TField* field = master->FindField(params[i].Name())) {
+            masterFields.push_back(field);
+            detailFields.push_back(FindField(params[i].Name()));
+        }
+}
+
+bool TODBCQuery::ReopenedSinceLastAsked() {
+    const std::int32_t count = Statement().OpenCount();
+    return std::exchange(FLastOpenCount, count) != count;
 }
 
 void TODBCQuery::CloseCursor() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "XALDAC/ODBCDataSet.h"
 #include "XALDAC/ODBCStatement.h"
@@ -38,6 +39,12 @@ public:
     void ExecSQL();
     SQLLEN RowsAffected() { return Statement().RowsAffected(); }
 
+    // For each parameter named like a field of the master: that master
+    // field and the detail field of the same name (null when there is none).
+    void GetDetailLinkFields(std::vector<TField*>& masterFields, std::vector<TField*>& detailFields);
+    // Whether the statement ran again since the last time this was asked.
+    bool ReopenedSinceLastAsked();
+
     SQLHSTMT Handle() const override { return FStatement ? FStatement->Handle() : nullptr; }
     TODBCStatement& Statement();
 
@@ -53,6 +60,7 @@ private:
     void PrepareToRun();
 
     std::unique_ptr<TODBCStatement> FStatement;
+    std::int32_t FLastOpenCount = 0;
 };
 
 }  // namespace brevan

@@ -159,6 +159,30 @@ TEST_P(DataSetEdgeCases, ABookmarkIsRestoredAfterRefresh) {
     EXPECT_EQ(MessageOf([&] { query->GotoBookmark(bookmark); }), "Invalid Bookmark.");
 }
 
+TEST_P(DataSetEdgeCases, AStatementWithoutResultOpensNothingAndExecSQLRunsIt) {
+    auto create = test::MakeQuery(FDatabase, "create table T (ID integer)");
+    create->Open();  // runs, gives no cursor: the open is abandoned silently
+    EXPECT_FALSE(create->Active());
+    auto insert = test::MakeQuery(FDatabase, "insert into T values (:ID)");
+    for (int id : {1, 2}) {
+        insert->Params().ParamByName("ID").SetAsInteger(id);
+        insert->ExecSQL();
+        EXPECT_EQ(insert->RowsAffected(), 1);
+    }
+    auto query = test::MakeQuery(FDatabase, "select ID as \"ID\" from T");
+    EXPECT_FALSE(query->ReopenedSinceLastAsked());
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 2);
+    EXPECT_TRUE(query->ReopenedSinceLastAsked());
+    EXPECT_FALSE(query->ReopenedSinceLastAsked());
+    EXPECT_EQ(MessageOf([&] { query->CreateBlobStream(query->Fields(0), bmWrite); }),
+              "Field 'ID' cannot be modified");
+    query->SetSQLText("select ID, ID * 10 as TEN from T order by ID");
+    EXPECT_FALSE(query->Active()) << "new SQL closes";
+    query->Open();
+    EXPECT_EQ(query->FieldCount(), 2);
+}
+
 TEST_P(DataSetEdgeCases, NavigationReportsBofAndEof) {
     auto empty = test::MakeQuery(FDatabase, test::NumbersSQL(Driver(), 0) + " where 1 = 0");
     empty->Open();

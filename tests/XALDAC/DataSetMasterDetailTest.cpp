@@ -56,6 +56,11 @@ TEST_P(MasterDetail, EachMasterRowShowsItsOwnDetails) {
         {"Serra", {"açúcar"}},
     };
     EXPECT_EQ(Walk(), expected);
+    std::vector<TField*> masterFields, detailFields;
+    FDetail->GetDetailLinkFields(masterFields, detailFields);
+    ASSERT_EQ(masterFields.size(), 1u);
+    EXPECT_EQ(masterFields[0], &FMaster->FieldByName("ID"));
+    EXPECT_EQ(detailFields[0], nullptr) << "the detail has no ID field";
 }
 
 TEST_P(MasterDetail, FieldSettingsSurviveTheReopenPerMasterRow) {
