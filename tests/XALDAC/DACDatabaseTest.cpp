@@ -5,7 +5,9 @@
 
 #include "DACTestSupport.h"
 #include "ErrorMessage.h"
+#include "XALDAC/DACDialectRules.h"
 #include "XALDAC/ODBCError.h"
+#include "XALDAC/SQLTransformation.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -55,6 +57,32 @@ TEST_P(DACDatabaseTest, DataSourceNameConnectsWithTheProductOfItsDriver) {
     EXPECT_EQ(database.DBType(), GetParam().Type);
     database.Open();
     EXPECT_EQ(database.DBType(), GetParam().Type);
+}
+
+TEST_P(DACDatabaseTest, DialectRulesComeFromTheTableOnceAndBuiltInsWin) {
+    Exec("CREATE TABLE SYS_SQLTRANSFORMATION (SOURCE_RE VARCHAR(100), DEST_RE VARCHAR(100))");
+    std::string builtIn = R"(\s+from\s+rdb\$database\b)";
+    // MariaDB reads backslashes in string literals as escapes.
+    std::string literal = GetParam().Type == DBMySql ? StringReplace(builtIn, "\\", "\\\\") : builtIn;
+    Exec("INSERT INTO SYS_SQLTRANSFORMATION VALUES ('nvl[(]', 'coalesce('), ('" + literal + "', 'x')");
+    for (int connect = 0; connect < 2; ++connect) {
+        FDatabase->Close();
+        FDatabase->Open();
+    }
+    std::vector<SQLTransfItem> rules;
+    for (const SQLTransfItem& item : SQLTransformations().Items())
+        if (item.driver == FDatabase->DefaultDriver())
+            rules.push_back(item);
+    EXPECT_EQ(rules.size(), 1 + BuiltInDialectRules(FDatabase->DefaultDriver()).size());
+    auto destOf = [&](const std::string& source) {
+        std::vector<std::string> dests;
+        for (const SQLTransfItem& item : rules)
+            if (item.Source == source)
+                dests.push_back(item.Dest);
+        return dests;
+    };
+    EXPECT_EQ(destOf("nvl[(]"), std::vector<std::string>{"coalesce("});
+    EXPECT_EQ(destOf(builtIn), std::vector<std::string>{""});  // the built-in rule of the same Source wins
 }
 
 TEST_P(DACDatabaseTest, MetadataIgnoresCaseAndFindsLaterTablesAfterClearCache) {

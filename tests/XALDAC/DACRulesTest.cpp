@@ -5,6 +5,7 @@
 
 #include "XALDAC/DACDialectRules.h"
 #include "XALDAC/DACErrorInfo.h"
+#include "XALDAC/DACParams.h"
 #include "XALDAC/DACProduct.h"
 #include "XALDAC/DACSQLTypes.h"
 #include "XALDAC/SQLClauseEditor.h"
@@ -197,6 +198,14 @@ TEST(DACRules, StatementTypeIsTheFirstWord) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatementTypeOf(c.Sql), c.Type) << c.Sql;
+}
+
+TEST(DACRules, CreateParamSetsTypeNameAndDirection) {
+    TDACParams params;
+    TDACParam& param = params.CreateParam(TFieldType::ftInteger, "STORE_ID", ptInput);
+    EXPECT_EQ(param.DataType(), TFieldType::ftInteger);
+    EXPECT_EQ(param.ParamType(), ptInput);
+    EXPECT_EQ(&params.ParamByName("store_id"), &param);
 }
 
 TEST(DACRules, ClauseEditorRemovesAndReplacesClauses) {

@@ -60,18 +60,35 @@ TEST_P(DACTransactionTest, OnlyCommitCommits) {
     }
     FDatabase->Open();
     auto transaction = NewTransaction();
+    std::string events;
+    auto record = [&events](const char* name) {
+        return [&events, name](TDACTransaction&) { events += std::string(events.empty() ? "" : ",") + name; };
+    };
+    transaction->OnBeforeStartTransaction = record("start");
+    transaction->OnBeforeCommit = record("commit");
+    transaction->OnAfterCommit = record("committed");
+    transaction->OnBeforeRollback = record("rollback");
+    transaction->AfterTransactionEnd = record("end");
     Insert(*transaction, 1);
+    transaction->CommitRetaining();
+    EXPECT_TRUE(transaction->Active());
+    Insert(*transaction, 2);
     transaction->Commit();
     transaction->StartTransaction();
-    Insert(*transaction, 2);
+    Insert(*transaction, 4);
     transaction->Rollback();
-    EXPECT_EQ(Ids(), "1");
+    transaction->Rollback();  // the held connection ends again, harmlessly
+    EXPECT_EQ(Ids(), "3");
+    EXPECT_EQ(events, "start,commit,committed,end,commit,committed,end,start,rollback,end,rollback,end");
 }
 
 TEST_P(DACTransactionTest, PoolSharesConnectionsOfOneIsolation) {
     TDACConnectionPool& pool = FDatabase->Pool();
+    int opened = 0;
+    FDatabase->OnNewConnection = [&](TODBCConnection&) { ++opened; };
     auto first = NewTransaction();
     TODBCConnection* connection = first->GetConnection();
+    EXPECT_EQ(opened, 1);
     const int free = pool.CountFree();
     const int used = pool.Countconnected();
 
@@ -85,12 +102,23 @@ TEST_P(DACTransactionTest, PoolSharesConnectionsOfOneIsolation) {
     auto third = NewTransaction();
     EXPECT_NE(third->GetConnection(), connection);
     EXPECT_EQ(pool.Countconnected(), used + 1);
+    EXPECT_EQ(opened, 2);
 
     second->SetParams(TStringList("serializable"));
     EXPECT_EQ(second->Connection(), nullptr);
     EXPECT_EQ(pool.CountFree(), free + 1);
     EXPECT_NE(second->GetConnection(), connection);  // another isolation, another connection
     EXPECT_TRUE(second->Active());
+}
+
+// "nowait" is a lock timeout where the product has no such mode.
+TEST_P(DACTransactionTest, NoWaitLimitsTheLockWait) {
+    const char* query = GetParam().Type == DBPostgreSQL ? "SHOW lock_timeout"
+                        : GetParam().Type == DBMySql    ? "SELECT @@innodb_lock_wait_timeout"
+                                                        : "PRAGMA busy_timeout";
+    const char* expected = GetParam().Type == DBPostgreSQL ? "5s" : GetParam().Type == DBMySql ? "5" : "5000";
+    auto transaction = NewTransaction("read_committed,nowait");
+    EXPECT_EQ(QueryTextRows(*transaction->GetConnection(), query).at(0).at(0).value_or(""), expected);
 }
 
 TEST_P(DACTransactionTest, DisconnectTellsTheTransactionItsConnectionIsGone) {
@@ -109,9 +137,12 @@ TEST_P(DACTransactionTest, DisconnectTellsTheTransactionItsConnectionIsGone) {
     EXPECT_EQ(transaction->Database(), nullptr);
 }
 
-TEST_P(DACTransactionTest, TemporaryTablesLiveOnTheTransactionConnection) {
-    if (GetParam().Type == DBMySql)
-        GTEST_SKIP() << "temporary tables are tested on SQLite and PostgreSQL";
+class DACTemporaryTableTest : public DACTransactionTest {};
+
+INSTANTIATE_TEST_SUITE_P(Products, DACTemporaryTableTest, testing::Values(test::SQLiteProduct, test::PostgresProduct),
+                         test::ProductName);
+
+TEST_P(DACTemporaryTableTest, TemporaryTablesLiveOnTheTransactionConnection) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         auto transaction = NewTransaction();
