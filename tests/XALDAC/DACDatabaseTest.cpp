@@ -57,6 +57,10 @@ TEST_P(DACDatabaseTest, DataSourceNameConnectsWithTheProductOfItsDriver) {
     EXPECT_EQ(database.DBType(), GetParam().Type);
     database.Open();
     EXPECT_EQ(database.DBType(), GetParam().Type);
+    database.Close();
+    EXPECT_EQ(database.DefaultDriver(), drvtUnspecified);
+    database.Open();
+    EXPECT_NE(database.DefaultDriver(), drvtUnspecified);
 }
 
 TEST_P(DACDatabaseTest, DialectRulesComeFromTheTableOnceAndBuiltInsWin) {
