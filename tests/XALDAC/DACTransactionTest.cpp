@@ -56,8 +56,9 @@ TEST_P(DACTransactionTest, OnlyCommitCommits) {
         Insert(*transaction, 1);
         c.Leave(transaction);
         EXPECT_EQ(Ids(), "0");
-        if (transaction)
+        if (transaction) {
             EXPECT_EQ(transaction->Connection(), nullptr);
+        }
     }
     FDatabase->Open();
     auto transaction = NewTransaction();
