@@ -15,7 +15,7 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 BUILD_PACKAGES := g++ cmake ninja-build make pkg-config unixodbc unixodbc-dev zlib1g-dev libpcre2-dev \
                   libcurl4-openssl-dev libssl-dev qt6-base-dev
-TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev locales
+TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb locales
 FUZZ_PACKAGES  := clang libclang-rt-14-dev
 BENCH_PACKAGES := fpc lua5.4 hyperfine sqlite3 bc
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "rtl/StrUtils.h"
@@ -54,8 +55,14 @@ struct TODBCConfig {
             << "[" << SQLiteDriverName << "]\nDescription=SQLite 3 ODBC driver\nDriver="
             << SQLiteDriverPath() << "\nDontDLClose=1\n\n"
             << "[" << PostgresDriverName << "]\nDescription=PostgreSQL ODBC driver (ANSI)\nDriver="
-            << PostgresDriverPath() << "\nDontDLClose=1\n";
+            << PostgresDriverPath() << "\nDontDLClose=1\n\n"
+            << "[" << MariaDBDriverName << "]\nDescription=MariaDB Connector/ODBC\nDriver="
+            << MariaDBDriverPath() << "\nDontDLClose=1\n";
         std::ofstream(Folder.File("odbc.ini"));
+        // The driver manager loads its installer library for data-source
+        // lookups and unloads it again; kept loaded, the sanitizer can still
+        // name it when it reports (and suppresses) what it leaves behind.
+        dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
         setenv("ODBCSYSINI", Folder.Path().c_str(), 1);
         setenv("ODBCINI", Folder.File("odbc.ini").c_str(), 1);
     }
@@ -69,6 +76,10 @@ std::string SQLiteDriverPath() {
 
 std::string PostgresDriverPath() {
     return DriverPath("odbc-postgresql", "psqlodbca.so");
+}
+
+std::string MariaDBDriverPath() {
+    return DriverPath("odbc-mariadb", "libmaodbc.so");
 }
 
 void UseTestODBCConfig() {
@@ -86,34 +97,36 @@ TStringList TSQLiteDatabase::Params() const {
     return lines;
 }
 
-TPostgresServer PostgresServer() {
-    const std::string stateFile = BREVAN_PG_STATE_FILE;
+namespace {
+
+// The key=value lines of a fixture's state file.
+TStringList ReadStateFile(const std::string& stateFile, const std::string& what, const std::string& script) {
     std::ifstream in(stateFile);
     if (!in)
-        throw std::runtime_error("The PostgreSQL test cluster is not running: " + stateFile +
-                                 " is missing. Run the test through ctest (fixture pg_cluster) or start it "
-                                 "with tests/support/pg-cluster start " + stateFile);
-    TPostgresServer server;
-    for (std::string line; std::getline(in, line);) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string key = line.substr(0, eq);
-        std::string value = line.substr(eq + 1);
-        if (key == "host")
-            server.Host = value;
-        else if (key == "port")
-            server.Port = std::atoi(value.c_str());
-        else if (key == "database")
-            server.Database = value;
-        else if (key == "user")
-            server.User = value;
-        else if (key == "bindir")
-            server.BinDir = value;
-    }
-    if (server.Host.empty() || server.Port <= 0 || server.Database.empty())
-        throw std::runtime_error("The PostgreSQL test cluster did not finish starting: " + stateFile +
+        throw std::runtime_error("The " + what + " is not running: " + stateFile +
+                                 " is missing. Run the test through ctest or start it with tests/support/" +
+                                 script + " start " + stateFile);
+    TStringList values;
+    for (std::string line; std::getline(in, line);)
+        if (line.find('=') != std::string::npos)
+            values.Add(line);
+    if (values.Values("host").empty() || std::atoi(values.Values("port").c_str()) <= 0 ||
+        values.Values("database").empty())
+        throw std::runtime_error("The " + what + " did not finish starting: " + stateFile +
                                  " has no host, port or database");
+    return values;
+}
+
+}  // namespace
+
+TPostgresServer PostgresServer() {
+    TStringList values = ReadStateFile(BREVAN_PG_STATE_FILE, "PostgreSQL test cluster", "pg-cluster");
+    TPostgresServer server;
+    server.Host = values.Values("host");
+    server.Port = std::atoi(values.Values("port").c_str());
+    server.Database = values.Values("database");
+    server.User = values.Values("user");
+    server.BinDir = values.Values("bindir");
     return server;
 }
 
@@ -153,6 +166,57 @@ TPostgresDatabase::~TPostgresDatabase() {
         RunClient("dropdb", "--if-exists --force " + FName);
     } catch (...) {
         // The cluster goes away with the run anyway.
+    }
+}
+
+TMariaDBServer MariaDBServer() {
+    TStringList values = ReadStateFile(BREVAN_MARIADB_STATE_FILE, "MariaDB test server", "mariadb-server");
+    TMariaDBServer server;
+    server.Host = values.Values("host");
+    server.Port = std::atoi(values.Values("port").c_str());
+    server.Database = values.Values("database");
+    server.User = values.Values("user");
+    server.Socket = values.Values("socket");
+    server.Client = values.Values("client");
+    return server;
+}
+
+TStringList MariaDBParams(const std::string& database) {
+    UseTestODBCConfig();
+    TMariaDBServer server = MariaDBServer();
+    TStringList lines;
+    lines.Add(std::string("DRIVER=") + MariaDBDriverName);
+    lines.Add("Server=" + server.Host);
+    lines.Add("Port=" + std::to_string(server.Port));
+    lines.Add("Database=" + (database.empty() ? server.Database : database));
+    lines.Add("UID=" + server.User);
+    lines.Add("PWD=");
+    return lines;
+}
+
+namespace {
+
+void RunMariaDBClient(const std::string& sql) {
+    TMariaDBServer server = MariaDBServer();
+    std::string command = "'" + server.Client + "' --no-defaults -h " + server.Host + " -P " +
+                          std::to_string(server.Port) + " -u " + server.User + " -e \"" + sql + "\"";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("MariaDB test server: " + command + " failed");
+}
+
+}  // namespace
+
+TMariaDBDatabase::TMariaDBDatabase() {
+    static int counter = 0;
+    FName = "brevan_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    RunMariaDBClient("CREATE DATABASE " + FName);
+}
+
+TMariaDBDatabase::~TMariaDBDatabase() {
+    try {
+        RunMariaDBClient("DROP DATABASE IF EXISTS " + FName);
+    } catch (...) {
+        // The server goes away with the run anyway.
     }
 }
 
