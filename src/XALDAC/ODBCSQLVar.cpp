@@ -25,7 +25,6 @@ constexpr SQLSMALLINT CodeInteger = 4;   // SQL_INTEGER
 constexpr SQLSMALLINT CodeSmallint = 5;  // SQL_SMALLINT
 constexpr SQLSMALLINT CodeVarchar = 12;  // SQL_VARCHAR, read as SQL_C_CHAR
 
-bool IsCharC(SQLSMALLINT c) { return c == SQL_C_CHAR || c == CodeVarchar; }
 bool IsNumericSQL(SQLSMALLINT t) { return t == SQL_NUMERIC || t == SQL_DECIMAL; }
 bool IsDateTimeC(SQLSMALLINT c) { return (c >= 9 && c <= 11) || (c >= 91 && c <= 93); }
 

@@ -134,8 +134,9 @@ TEST_P(StatementBehaviour, NumericTextFollowsTheProcessSeparator) {
     statement->Execute();
     const TODBCColumn& amount = statement->Cursor().Columns()[1];
     EXPECT_DOUBLE_EQ(amount.AsFloat(), 3.125);
-    if (amount.CType() == SQL_C_CHAR)  // numeric delivered as text
+    if (amount.CType() == SQL_C_CHAR) {  // numeric delivered as text
         EXPECT_EQ(amount.AsString(), "3,125");
+    }
 }
 
 TEST_P(StatementBehaviour, ChangingTheSQLKeepsValuesOfSameNamedParameters) {
