@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "XALDAC/DACTypes.h"
 #include "XALDAC/ODBCConnection.h"
 
 namespace brevan {
@@ -35,5 +36,10 @@ struct TCatalogKey {
 // dropped here: only rows whose table name equals table (case-insensitive).
 std::vector<TCatalogColumn> CatalogColumns(TODBCConnection& connection, const std::string& table);
 std::vector<TCatalogKey> CatalogPrimaryKeys(TODBCConnection& connection, const std::string& table);
+
+// The primary key of a table in key order. SQLite and MariaDB are asked
+// through their own catalogue, since their drivers number the key columns
+// by their place in the table rather than in the key.
+std::vector<TCatalogKey> PrimaryKeyColumns(TODBCConnection& connection, TDBType dbType, const std::string& table);
 
 }  // namespace brevan

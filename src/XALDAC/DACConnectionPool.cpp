@@ -182,6 +182,10 @@ void TDACConnectionPool::ApplySessionSettings(TODBCConnection& connection, TLock
         ExecuteText(connection,
                     "SET SESSION innodb_lock_wait_timeout = " + std::to_string(NoWaitLockTimeoutMs / 1000));
         break;
+    case TDBMSKind::SQLite:
+        // The same limit as the driver's Timeout, in SQLite's own handler.
+        ExecuteText(connection, "PRAGMA busy_timeout = " + std::to_string(NoWaitLockTimeoutMs));
+        break;
     default:
         break;
     }

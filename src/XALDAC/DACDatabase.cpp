@@ -319,7 +319,7 @@ std::unique_ptr<std::vector<TFieldInfo>> TDACDatabase::ReadFields(const std::str
         ApplyColumnInfo(type, tableName, info, column.TypeName);
         fields->push_back(std::move(info));
     }
-    for (const TCatalogKey& key : CatalogPrimaryKeys(*this, tableName))
+    for (const TCatalogKey& key : PrimaryKeyColumns(*this, type, tableName))
         for (TFieldInfo& info : *fields)
             if (SameText(info.FieldName, key.ColumnName)) {
                 info.PrimaryKey = true;

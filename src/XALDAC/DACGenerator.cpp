@@ -81,7 +81,27 @@ std::int64_t ProcedureValue(TODBCConnection& connection, TDBType type, const std
     return FirstValue(connection, "EXECUTE PROCEDURE GET_GEN_ID('" + name + "', " + inc + ")");
 }
 
+// A connection of its own to the generator file of the database; an
+// in-memory database keeps its generators inside.
+std::int64_t SQLiteGeneratorValue(TDACDatabase& database, TODBCConnection& pooled, const std::string& name,
+                                  std::int64_t increment) {
+    std::string file = Trim(database.Params().Values("Database"));
+    if (file.empty() || file == ":memory:")
+        return SQLiteValue(pooled, name, increment);
+    TStringList params = database.Params();
+    params.SetValue("Database", SQLiteGeneratorFile(file));
+    TODBCConnection connection(database.Environment());
+    connection.LoginPrompt = false;
+    connection.SetParams(params);
+    connection.Open();
+    return SQLiteValue(connection, name, increment);
+}
+
 }  // namespace
+
+std::string SQLiteGeneratorFile(const std::string& databaseFile) {
+    return databaseFile + ".generators";
+}
 
 std::int64_t GenID(TDACDatabase& database, const std::string& name, std::int64_t increment) {
     if (!IsIdentifier(name))
@@ -99,7 +119,7 @@ std::int64_t GenID(TDACDatabase& database, const std::string& name, std::int64_t
     switch (type) {
     case DBPostgreSQL:
     case DBMySql: return SequenceValue(*connection, type, name, increment);
-    case DBSQLLite: return SQLiteValue(*connection, name, increment);
+    case DBSQLLite: return SQLiteGeneratorValue(database, *connection, name, increment);
     default: return ProcedureValue(*connection, type, name, increment);
     }
 }

@@ -691,6 +691,13 @@ void TODBCSQLVAR::SetAsDateTime(TDateTime value) {
             SetAsTime(value);
             return;
         default: {
+            // SQLite compares dates as text: a whole day is sent as "yyyy-mm-dd",
+            // so that rows dated on that day are not before it.
+            if (DriverType() == drvtSQLLite && value == std::floor(value)) {
+                SQL_DATE_STRUCT date = DateTimeToDateStruct(value);
+                StoreFixed(&date, 6, SQL_C_TYPE_DATE, SQL_TYPE_DATE);
+                return;
+            }
             SQL_TIMESTAMP_STRUCT ts = DateTimeToTimestampStruct(value);
             StoreFixed(&ts, 16, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP);
             SetDataLength(16);

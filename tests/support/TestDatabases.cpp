@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "rtl/StrUtils.h"
@@ -58,6 +59,10 @@ struct TODBCConfig {
             << "[" << MariaDBDriverName << "]\nDescription=MariaDB Connector/ODBC\nDriver="
             << MariaDBDriverPath() << "\nDontDLClose=1\n";
         std::ofstream(Folder.File("odbc.ini"));
+        // The driver manager loads its installer library for data-source
+        // lookups and unloads it again; kept loaded, the sanitizer can still
+        // name it when it reports (and suppresses) what it leaves behind.
+        dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
         setenv("ODBCSYSINI", Folder.Path().c_str(), 1);
         setenv("ODBCINI", Folder.File("odbc.ini").c_str(), 1);
     }
