@@ -4,6 +4,7 @@
 // Never a crash, hang or sanitizer report.
 #include "pascal/HostApi.h"
 #include "pascal/Parser.h"
+#include "pascal/ScriptBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptEngine engine;
     std::string out;
     auto write = [&out](NativeCall& c) {
+        c.C.HoldOutside(c.Str(0).size());
         if (out.size() < (1u << 16)) out += c.Str(0);
     };
     engine.AddFunction("procedure Write(Str : String);", write);
     engine.AddFunction("procedure WriteLn(Str : String);", write);
     engine.AddType("TScriptParam", " record  Name : Variant;  IsNull : variant;  Value : Variant;  AsString : Variant; end;");
-    if (!engine.Compile(std::string(text))) return 0;
+    if (!engine.Compile(WrapScriptBlock(text))) return 0;
     engine.Limits.MaxSteps = 20000;
     engine.Limits.MaxCallDepth = 200;
-    engine.Limits.MaxElements = 1 << 16;
+    engine.Limits.MaxMemory = 4u << 20;
     engine.Limits.MaxStringLength = 1 << 16;
     engine.Limits.MaxStackSlots = 1 << 16;
+    engine.Limits.Timeout = std::chrono::seconds(2);
     engine.Limits.AllowFiles = false;
     engine.Execute();
     return 0;

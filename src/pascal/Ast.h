@@ -37,6 +37,20 @@ struct AstNode {
     std::vector<AstPtr> Kids;
 
     AstNode(Ast kind, SourcePos pos) : Kind(kind), Pos(pos) {}
+    // Frees the tree below one node at a time: a long chain (a + b + ...)
+    // is as deep as it is long.
+    ~AstNode() {
+        std::vector<AstPtr> pending = std::move(Kids);
+        while (!pending.empty()) {
+            AstPtr next = std::move(pending.back());
+            pending.pop_back();
+            if (!next) continue;
+            for (AstPtr& k : next->Kids) pending.push_back(std::move(k));
+            next->Kids.clear();
+        }
+    }
+    AstNode(const AstNode&) = delete;
+    AstNode& operator=(const AstNode&) = delete;
     AstNode* Kid(size_t i) const { return i < Kids.size() ? Kids[i].get() : nullptr; }
 };
 

@@ -2,6 +2,8 @@
 
 #include "pascal/StmtNodes.h"
 
+#include <algorithm>
+
 namespace brevan::pascal {
 
 namespace {
@@ -24,6 +26,8 @@ struct FrameGuard {
     Value* frame;
     size_t n;
     ValueStack::Mark mark;
+    const uint8_t* plain = nullptr;
+    bool allPlain = false;
     bool entered = false;
     ~FrameGuard() {
         if (entered) {
@@ -33,56 +37,106 @@ struct FrameGuard {
         if (!allPlain) ReleaseSlots(frame, n, plain);
         c.Stack.Pop(mark);
     }
-    const uint8_t* plain = nullptr;
-    bool allPlain = false;
 };
+
+// Every call of a script routine: a frame on the value stack, its parameter
+// slots set by fill (which returns how many it set), the other slots empty,
+// the body run, and the result slot handed to take. The depth count goes
+// up only once the frame is complete, and the guard lowers it only then.
+template <class Fill, class Take>
+void CallScriptRoutine(Ctx& c, const Routine& r, Fill fill, Take take) {
+    if (!r.Defined || !r.Body) throw ERuntimeError(ErrorCode::erCouldNotCallProc, "");
+    c.EnterCall();
+    size_t n = r.SlotTypes.size();
+    ValueStack::Mark mark;
+    Value* frame = c.Stack.Push(n, mark);
+    FrameGuard guard{c, c.Fp, frame, n, mark};
+    size_t np = fill(frame);
+    size_t text = 0;
+    for (size_t i = 0; i < np; ++i) text += frame[i].S.size();
+    if (text) c.ChargeText(text);
+    const uint8_t* plain = r.SlotPlain.data();
+    for (size_t i = np; i < n; ++i) {
+        if (plain[i]) {
+            frame[i].T = r.SlotTag[i];
+            frame[i].I = 0;
+        } else {
+            InitSlot(frame[i], r.SlotTypes[i], c.Budget);
+        }
+    }
+    guard.plain = plain;
+    guard.allPlain = r.AllPlain;
+    SourcePos pos = c.Pos;
+    c.Fp = frame;
+    ++c.Depth;
+    guard.entered = true;
+    if (r.Body->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");
+    if (r.ResultSlot >= 0) take(frame[r.ResultSlot], plain[r.ResultSlot] != 0);
+    c.Pos = pos;
+}
+
+// Moves the result out of its slot (a plain slot holds no string or box).
+void TakeResult(Value& out, Value& res, bool plain) {
+    out.T = res.T;
+    out.I = res.I;
+    if (!plain) {
+        out.S.swap(res.S);
+        out.H = std::move(res.H);
+    }
+}
 
 }  // namespace
 
 template <class Take>
 void CallExpr::CallScript(Ctx& c, Take take) const {
-    if (!R->Body) throw ERuntimeError(ErrorCode::erCouldNotCallProc, "");
-    c.EnterCall();
-    size_t n = R->SlotTypes.size();
-    ValueStack::Mark mark;
-    Value* frame = c.Stack.Push(n, mark);
-    FrameGuard guard{c, c.Fp, frame, n, mark};
-    size_t np = Args.size();
-    for (size_t i = 0; i < np; ++i) {
-        switch (Pass[i]) {
-            case 1:
-                frame[i].T = VT::Int;
-                frame[i].I = Args[i]->Int(c);
-                break;
-            case 2:
-                frame[i].T = VT::Real;
-                frame[i].D = Args[i]->Real(c);
-                break;
-            case 3:
-                frame[i].T = VT::Ref;
-                frame[i].Ref = Args[i]->RefKeep(c, frame[i].H);
-                break;
-            default: Args[i]->Eval(c, frame[i]);
-        }
+    CallScriptRoutine(
+        c, *R,
+        [this, &c](Value* frame) {
+            size_t np = Args.size();
+            for (size_t i = 0; i < np; ++i) {
+                switch (Pass[i]) {
+                    case 1:
+                        frame[i].T = VT::Int;
+                        frame[i].I = Args[i]->Int(c);
+                        break;
+                    case 2:
+                        frame[i].T = VT::Real;
+                        frame[i].D = Args[i]->Real(c);
+                        break;
+                    case 3:
+                        frame[i].T = VT::Ref;
+                        frame[i].Ref = Args[i]->RefKeep(c, frame[i].H);
+                        break;
+                    default: Args[i]->Eval(c, frame[i]);
+                }
+            }
+            return np;
+        },
+        take);
+}
+
+void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& out) {
+    if (r.Native) {
+        NativeCall call{args, count, out, c};
+        VarStringsGuard guard{r.Sig, args, count};
+        r.Native(call);
+        return;
     }
-    const uint8_t* plain = R->SlotPlain.data();
-    for (size_t i = np; i < n; ++i) {
-        if (plain[i]) {
-            frame[i].T = R->SlotTag[i];
-            frame[i].I = 0;
-        } else {
-            InitSlot(frame[i], R->SlotTypes[i], c.Budget);
-        }
-    }
-    guard.plain = plain;
-    guard.allPlain = R->AllPlain;
-    SourcePos pos = c.Pos;
-    c.Fp = frame;
-    ++c.Depth;
-    guard.entered = true;
-    if (R->Body->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");
-    if (R->ResultSlot >= 0) take(frame[R->ResultSlot], plain[R->ResultSlot] != 0);
-    c.Pos = pos;
+    CallScriptRoutine(
+        c, r,
+        [&](Value* frame) {
+            size_t np = std::min({count, r.Sig.Params.size(), r.SlotTypes.size()});
+            for (size_t i = 0; i < np; ++i) {
+                if (r.Sig.Params[i].ByRef()) {
+                    frame[i].T = VT::Ref;
+                    frame[i].Ref = &args[i]->Deref();
+                } else {
+                    CopyValue(frame[i], args[i]->Deref());
+                }
+            }
+            return np;
+        },
+        [&out](Value& res, bool plain) { TakeResult(out, res, plain); });
 }
 
 void CallExpr::Invoke(Ctx& c, Value& out) const {
@@ -93,14 +147,7 @@ void CallExpr::Invoke(Ctx& c, Value& out) const {
         R->Native(call);
         return;
     }
-    CallScript(c, [&out](Value& res, bool plain) {
-        out.T = res.T;
-        out.I = res.I;
-        if (!plain) {
-            out.S.swap(res.S);
-            out.H = std::move(res.H);
-        }
-    });
+    CallScript(c, [&out](Value& res, bool plain) { TakeResult(out, res, plain); });
 }
 
 int64_t CallExpr::Int(Ctx& c) const {

@@ -58,8 +58,7 @@ void ResizeArray(Ctx& c, Value& arr, const Type* elem, int64_t n) {
     size_t have = old ? old->Items.size() : 0;
     size_t want = static_cast<size_t>(n);
     if (want > have) {
-        if (want > c.Limits.MaxElements || (c.Budget && !c.Budget->Reserve(want - have)))
-            throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+        if (c.Budget && !c.Budget->Reserve(want - have)) Ctx::OutOfMemory();
     } else if (c.Budget) {
         c.Budget->Release(have - want);
     }
@@ -114,7 +113,7 @@ ExprPtr Compiler::NameExpr(const AstNode& n, const Type* want, bool asCallee) {
         }
     }
     const Symbol* s = Lookup(up);
-    if (!s) throw ECompileError(n.Pos, "Unknown identifier '" + n.Text + "'");
+    if (!s) throw UnknownIdentifier(n.Pos, n.Text);
     switch (s->Kind) {
         case Symbol::K::Var: return MakeVar(*s, n.Pos);
         case Symbol::K::Const: {
@@ -150,7 +149,7 @@ ExprPtr Compiler::MemberOf(ExprPtr obj, const std::string& member, const AstNode
         lead.push_back(std::move(obj));
         return CallRoutine(m, std::move(lead), callAst, 1, pos);
     }
-    throw ECompileError(pos, "Unknown identifier '" + member + "'");
+    throw UnknownIdentifier(pos, member);
 }
 
 ExprPtr Compiler::PropertyGet(ExprPtr obj, const PropertyInfo& p, const AstNode* index, SourcePos pos) {
@@ -231,7 +230,7 @@ ExprPtr Compiler::Call(const AstNode& n, const Type* want) {
                 return MemberOf(std::make_unique<RefVarExpr>(w.T, pos, w.Slot, w.Global), callee.Text, &n, pos, want);
         }
         const Symbol* s = Lookup(up);
-        if (!s) throw ECompileError(callee.Pos, "Unknown identifier '" + callee.Text + "'");
+        if (!s) throw UnknownIdentifier(callee.Pos, callee.Text);
         switch (s->Kind) {
             case Symbol::K::Routine: return CallRoutine(s->R, {}, &n, 1, pos);
             case Symbol::K::Magic: return MagicCall(s->M, &n, pos, want);
@@ -264,7 +263,7 @@ ExprPtr Compiler::Call(const AstNode& n, const Type* want) {
         if (base.Kind == Ast::Name) {
             const Symbol* s = Lookup(UpperCase(base.Text));
             if (s && s->Kind == Symbol::K::Type && s->T->Kind == TypeKind::Class) {
-                if (!SameText(callee.Text, "Create")) throw ECompileError(callee.Pos, "Unknown identifier '" + callee.Text + "'");
+                if (!SameText(callee.Text, "Create")) throw UnknownIdentifier(callee.Pos, callee.Text);
                 return Construct(s->T->Class, &n, pos);
             }
         }
@@ -284,14 +283,14 @@ ExprPtr Compiler::FieldAccess(const AstNode& n, const Type* want) {
     if (base.Kind == Ast::Name) {
         const Symbol* s = Lookup(UpperCase(base.Text));
         if (s && s->Kind == Symbol::K::Type && s->T->Kind == TypeKind::Class) {
-            if (!SameText(n.Text, "Create")) throw ECompileError(n.Pos, "Unknown identifier '" + n.Text + "'");
+            if (!SameText(n.Text, "Create")) throw UnknownIdentifier(n.Pos, n.Text);
             return Construct(s->T->Class, nullptr, n.Pos);
         }
     }
     ExprPtr b = Expression(base);
     if (b->T->Kind == TypeKind::Record) {
         int f = b->T->FieldIndex(UpperCase(n.Text));
-        if (f < 0) throw ECompileError(n.Pos, "Unknown identifier '" + n.Text + "'");
+        if (f < 0) throw UnknownIdentifier(n.Pos, n.Text);
         const Type* ft = b->T->Fields[f].FieldType;
         return std::make_unique<FieldExpr>(ft, n.Pos, std::move(b), f);
     }
@@ -404,7 +403,7 @@ ExprPtr Compiler::MagicCall(Magic m, const AstNode* callAst, SourcePos pos, cons
                     size_t at = CharOffset(v->S, static_cast<size_t>(n));
                     if (at < v->S.size()) return v->S.resize(at);
                     size_t add = static_cast<size_t>(n) - (IsAscii(v->S) ? v->S.size() : CharCount(v->S));
-                    c.CheckString(v->S.size() + add);
+                    c.CheckGrowth(v->S.size() + add, add);
                     v->S.append(add, '\0');
                 } else {
                     ResizeArray(c, *v, f.A[0]->T->Elem, n);

@@ -274,6 +274,7 @@ std::unique_ptr<Program> CompileProgram(std::string_view text, std::shared_ptr<c
     prog->Env = env;
     Compiler c(const_cast<Environment&>(*env), prog.get());
     c.CompileProgram(*root);
+    prog->ExpressionHeight = static_cast<size_t>(root->Int);
     return prog;
 }
 

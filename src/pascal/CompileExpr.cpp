@@ -9,14 +9,20 @@ namespace brevan::pascal {
 
 namespace {
 
-bool ContainsSlash(const AstNode* n) {
-    if (!n) return false;
-    if (n->Kind == Ast::Binary && n->Op == Tok::Slash) return true;
-    if (n->Kind != Ast::Binary && n->Kind != Ast::Unary) return false;
-    for (const auto& k : n->Kids)
-        if (ContainsSlash(k.get())) return true;
+// Whether an operator tree holds a "/" (walked without recursion: chains are long).
+bool ContainsSlash(const AstNode* root) {
+    std::vector<const AstNode*> pending{root};
+    while (!pending.empty()) {
+        const AstNode* n = pending.back();
+        pending.pop_back();
+        if (!n || (n->Kind != Ast::Binary && n->Kind != Ast::Unary)) continue;
+        if (n->Kind == Ast::Binary && n->Op == Tok::Slash) return true;
+        for (const auto& k : n->Kids) pending.push_back(k.get());
+    }
     return false;
 }
+
+bool IsArithmetic(Tok op) { return op == Tok::Plus || op == Tok::Minus || op == Tok::Star || op == Tok::Slash; }
 
 BinOp CmpOp(Tok t) {
     switch (t) {
@@ -123,13 +129,28 @@ ExprPtr Compiler::Unary(const AstNode& n, const Type* want) {
     throw ECompileError(n.Pos, "Type mismatch");
 }
 
+// A chain a + b - c ... is a tree as deep as it is long: its left spine is
+// compiled in a loop, from the innermost operator out.
 ExprPtr Compiler::Binary(const AstNode& n, const Type* want) {
+    std::vector<std::pair<const AstNode*, const Type*>> spine;
+    const AstNode* node = &n;
+    for (; node->Kind == Ast::Binary; node = node->Kid(0)) {
+        spine.emplace_back(node, want);
+        bool plain = node->Op == Tok::KwIn || node->Op == Tok::KwIs || node->Op == Tok::KwAs;
+        want = !plain && IsArithmetic(node->Op) && want && want->Kind == TypeKind::Real ? T_.Extended : nullptr;
+    }
+    ExprPtr l = Expression(*node, want);
+    for (size_t i = spine.size(); i-- > 0;) l = Fold(Operator(*spine[i].first, spine[i].second, std::move(l)));
+    return l;
+}
+
+// One operator whose left operand l is compiled (for the operand's expected type).
+ExprPtr Compiler::Operator(const AstNode& n, const Type* want, ExprPtr l) {
     Tok op = n.Op;
     SourcePos pos = n.Pos;
     const AstNode& la = *n.Kid(0);
     const AstNode& ra = *n.Kid(1);
     if (op == Tok::KwIn) {
-        ExprPtr l = Expression(la);
         if (!l->T->IsOrdinal() && l->T->Kind != TypeKind::Variant) throw ECompileError(pos, "Type mismatch");
         if (l->T->Kind == TypeKind::Variant) l = Coerce(std::move(l), T_.Int64, pos);
         if (ra.Kind == Ast::SetLit) {
@@ -157,7 +178,6 @@ ExprPtr Compiler::Binary(const AstNode& n, const Type* want) {
         return std::make_unique<InSetExpr>(T_.Boolean, pos, std::move(l), std::move(r));
     }
     if (op == Tok::KwIs || op == Tok::KwAs) {
-        ExprPtr l = Expression(la);
         const Symbol* s = ra.Kind == Ast::Name ? Lookup(UpperCase(ra.Text)) : nullptr;
         if (!s || s->Kind != Symbol::K::Type || s->T->Kind != TypeKind::Class || l->T->Kind != TypeKind::Class)
             throw ECompileError(pos, "Type mismatch");
@@ -184,8 +204,7 @@ ExprPtr Compiler::Binary(const AstNode& n, const Type* want) {
 
     bool wantReal = want && want->Kind == TypeKind::Real;
     const Type* hint = wantReal ? T_.Extended : nullptr;
-    ExprPtr l = Expression(la, op == Tok::Plus || op == Tok::Minus || op == Tok::Star || op == Tok::Slash ? hint : nullptr);
-    ExprPtr r = Expression(ra, op == Tok::Plus || op == Tok::Minus || op == Tok::Star || op == Tok::Slash ? hint : l->T);
+    ExprPtr r = Expression(ra, IsArithmetic(op) ? hint : l->T);
     if (r->T->Kind == TypeKind::Set && l->T->Kind != TypeKind::Set && la.Kind == Ast::SetLit) l = Expression(la, r->T);
     // an integer quotient beside a real operand is a real quotient
     if ((op == Tok::Plus || op == Tok::Minus || op == Tok::Star || op == Tok::Slash || op == Tok::Eq ||

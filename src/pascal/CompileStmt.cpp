@@ -19,7 +19,7 @@ StmtPtr Compiler::Block(const AstNode& n) {
     for (const auto& kid : n.Kids) {
         if (kid->Kind == Ast::Labeled) {
             auto it = f.Labels.find(UpperCase(kid->Text));
-            if (it == f.Labels.end()) throw ECompileError(kid->Pos, "Unknown identifier '" + kid->Text + "'");
+            if (it == f.Labels.end()) throw UnknownIdentifier(kid->Pos, kid->Text);
             b->Labels.emplace_back(it->second, b->Body.size());
             b->Body.push_back(Statement(*kid->Kid(0)));
         } else if (kid->Kind != Ast::Empty) {
@@ -65,7 +65,7 @@ StmtPtr Compiler::Statement(const AstNode& n) {
         case Ast::Goto: {
             Frame& f = frame_ ? *frame_ : mainFrame_;
             auto it = f.Labels.find(UpperCase(n.Text));
-            if (it == f.Labels.end()) throw ECompileError(n.Pos, "Unknown identifier '" + n.Text + "'");
+            if (it == f.Labels.end()) throw UnknownIdentifier(n.Pos, n.Text);
             return std::make_unique<FlowStmt>(n.Pos, Flow::Goto, it->second);
         }
         case Ast::Labeled: return Statement(*n.Kid(0));
@@ -178,7 +178,7 @@ StmtPtr Compiler::Assignment(const AstNode& n) {
             return std::make_unique<ExprStmt>(n.Pos, std::move(call));
         }
         if (obj && lhs->Kind == Ast::Field)
-            throw ECompileError(lhs->Pos, "Unknown identifier '" + lhs->Text + "'");
+            throw UnknownIdentifier(lhs->Pos, lhs->Text);
     }
     // s[i] := c
     if (!target && lhs->Kind == Ast::Index && lhs->Kids.size() == 2) {

@@ -59,6 +59,7 @@ private:
     // expressions
     ExprPtr Expression(const AstNode& n, const Type* want = nullptr);
     ExprPtr Binary(const AstNode& n, const Type* want);
+    ExprPtr Operator(const AstNode& n, const Type* want, ExprPtr l);
     ExprPtr Unary(const AstNode& n, const Type* want);
     ExprPtr NameExpr(const AstNode& n, const Type* want, bool asCallee);
     ExprPtr FieldAccess(const AstNode& n, const Type* want);

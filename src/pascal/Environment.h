@@ -88,6 +88,8 @@ struct Program {
     std::vector<std::unique_ptr<Signature>> Signatures;
     std::vector<const Type*> GlobalTypes;
     StmtPtr Main;
+    // Deepest nesting of expression nodes (runs take native stack for it).
+    size_t ExpressionHeight = 0;
 };
 
 // Compiles a program text. Raises ECompileError at the first error.

@@ -1,5 +1,7 @@
 #include "pascal/Errors.h"
 
+#include <algorithm>
+
 namespace brevan::pascal {
 
 namespace {
@@ -47,6 +49,11 @@ std::string ErrorText(ErrorCode code, const std::string& param) {
     if (code == ErrorCode::erException) return "Exception: " + param;
     if (!param.empty()) return param;
     return kCodes[i].Text;
+}
+
+ECompileError UnknownIdentifier(SourcePos pos, const std::string& name) {
+    size_t cut = std::min<size_t>(name.size(), 64);
+    return ECompileError(pos, "Unknown identifier '" + name.substr(0, cut) + "'");
 }
 
 }  // namespace brevan::pascal

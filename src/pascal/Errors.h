@@ -22,6 +22,9 @@ public:
     SourcePos Pos;
 };
 
+// "Unknown identifier 'X'": the name as written, cut to 64 characters.
+ECompileError UnknownIdentifier(SourcePos pos, const std::string& name);
+
 // Run-time error codes, numbered as the engine numbers them (TIFException).
 enum class ErrorCode : uint8_t {
     ErNoError = 0,

@@ -2,7 +2,9 @@
 
 #include "pascal/StmtNodes.h"
 
+#include <algorithm>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace brevan::pascal {
 
@@ -56,36 +58,54 @@ bool ScriptEngine::Execute() {
 }
 
 namespace {
+// The lowest address the run's calls may reach on this thread's stack:
+// reserve bytes above its real end (at most half the stack stays reserved,
+// so a small stack still gets a guard).
 const char* StackLowLimit(size_t reserve) {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
-    void* addr = nullptr;
-    size_t size = 0;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
     const char* low = nullptr;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > reserve * 2) low = static_cast<const char*>(addr) + reserve;
-    pthread_attr_destroy(&attr);
-    return low;
+    size_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0) low = static_cast<const char*>(addr);
+        pthread_attr_destroy(&attr);
+    }
+    if (!low || here < low || here > low + size) {
+        // no attributes: the stack limit of the process, from here down
+        rlimit rl{};
+        if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return nullptr;
+        size = static_cast<size_t>(rl.rlim_cur);
+        if (size > reinterpret_cast<uintptr_t>(here)) return nullptr;
+        low = here - size;
+    }
+    size_t left = static_cast<size_t>(here - low);
+    return low + std::min(reserve, left / 2);
 }
+
+// Native stack one level of expression nesting may take while it runs.
+constexpr size_t kBytesPerExpressionLevel = 192;
 }  // namespace
 
 bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError& error) {
     Ctx c;
     c.Limits = limits;
-    c.Budget = std::make_shared<MemoryBudget>();
-    c.Budget->Limit = limits.MaxElements;
+    c.StartBudget(limits.MaxMemory);
     c.UnitName = program.Name;
-    c.StackLow = StackLowLimit(limits.StackReserve);
+    c.StackLow = StackLowLimit(limits.StackReserve + program.ExpressionHeight * kBytesPerExpressionLevel);
     c.Stack.SetLimit(limits.MaxStackSlots);
-    if (limits.MaxSteps > 0) c.Steps = limits.MaxSteps;
+    c.SetTimeBounds(limits.MaxSteps, limits.Timeout);
     error = RunError{};
     try {
         std::vector<Value> globals(program.GlobalTypes.size());
         for (size_t i = 0; i < globals.size(); ++i) InitSlot(globals[i], program.GlobalTypes[i], c.Budget);
         c.Globals = globals.data();
+        c.GlobalCount = globals.size();
         struct Clear {
             std::vector<Value>& g;
             Ctx& c;
             ~Clear() {
+                c.GlobalCount = 0;
                 g.clear();
                 c.SweepMade();
             }

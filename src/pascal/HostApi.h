@@ -3,9 +3,17 @@
 // messages or the run-time error.
 //
 //   ScriptEngine e;
-//   e.AddFunction("procedure Write(Str : String);", [&](NativeCall& c) { out += c.Str(0); });
-//   if (e.Compile(text) && e.Execute()) ...
+//   e.AddFunction("procedure Write(Str : String);", [&](NativeCall& c) {
+//       c.C.HoldOutside(c.Str(0).size());  // kept until the run ends: charged to its memory
+//       out += c.Str(0);
+//   });
+//   e.Limits.SetTimeBounds(settingSteps, settingTimeout, unattended);
+//   if (e.Compile(WrapScriptBlock(block)) && e.Execute()) ...
 //   else e.MessageText(0) / e.LastError()
+//
+// Every run is bounded (RunLimits): memory, string length, call depth and
+// native stack, steps and wall-clock time; a run past a bound ends with a
+// run-time error that names it.
 //
 // A compiled program may be run any number of times; Reset forgets the
 // program and every registration.

@@ -1,6 +1,8 @@
 #include "pascal/Lexer.h"
 #include "pascal/ScriptText.h"
 
+#include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 
 #include <cmath>
@@ -39,7 +41,10 @@ int HexValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : s_(text) {}
+    explicit Scanner(std::string_view text) : s_(text) {
+        // a UTF-8 byte-order mark is not part of the program
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = lineStart_ = 3;
+    }
 
     std::vector<Token> Run() {
         std::vector<Token> out;
@@ -156,7 +161,9 @@ private:
         std::string text(s_.substr(start, p_ - start));
         if (real) {
             t.Kind = Tok::RealLit;
-            t.Real = std::strtod(text.c_str(), nullptr);
+            // the program's own number syntax, whatever the locale says
+            static const TFormatSettings kProgramText = CFormatSettings();
+            if (!TryStrToFloat(text, t.Real, kProgramText)) throw ECompileError(pos, "Syntax error");
             return;
         }
         uint64_t v = 0;

@@ -1,6 +1,7 @@
 // The classes scripts may create: TObject, TPersistent, TComponent and the
 // string lists (on the rtl TStringList).
 #include "pascal/Library.h"
+#include "pascal/ScriptFiles.h"
 
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
@@ -109,10 +110,6 @@ void GetObject(NativeCall& c, StringListBox& box, void* key) {
     c.Result.H = it == box.Kept.end() ? nullptr : it->second;
 }
 
-void CheckFiles(NativeCall& c) {
-    if (!c.C.Limits.AllowFiles) throw ERuntimeError(ErrorCode::erException, "File access is not allowed");
-}
-
 // The separators of a string list are single bytes: an ASCII Char.
 char CharArg(NativeCall& c, size_t i) {
     int64_t ch = c.Int(i);
@@ -219,7 +216,10 @@ void RegisterClassLibrary(Environment& env) {
     const Type* compType = component->ClassType;
     ClassBuilder cb(env, component);
     cb.Property("Name", T.String, nullptr, [](NativeCall& c) { SetStr(c, Self<ComponentBox>(c).Name); },
-                [](NativeCall& c) { Self<ComponentBox>(c).Name = c.Str(1); });
+                [](NativeCall& c) {
+                    c.C.ChargeText(c.Str(1).size());
+                    Self<ComponentBox>(c).Name = c.Str(1);
+                });
     cb.Property("Tag", T.Integer, nullptr, [](NativeCall& c) { SetInt(c, Self<ComponentBox>(c).Tag); },
                 [](NativeCall& c) { Self<ComponentBox>(c).Tag = c.Int(1); });
     cb.Property("Owner", compType, nullptr,
@@ -283,13 +283,11 @@ void RegisterClassLibrary(Environment& env) {
               [](NativeCall& c) { List(c).Exchange(Index(c, 1), Index(c, 2)); });
     sb.Method("procedure Move(CurIndex, NewIndex: Integer)", [](NativeCall& c) { List(c).Move(Index(c, 1), Index(c, 2)); });
     sb.Method("procedure LoadFromFile(FileName: string)", [](NativeCall& c) {
-        CheckFiles(c);
-        Bulk(c, [&c](TStringList& l) { l.LoadFromFile(c.Str(1)); });
+        std::string text = DecodeTextBytes(ReadScriptFile(c.C, c.Str(1)));
+        Bulk(c, [&text](TStringList& l) { l.SetText(text); });
     });
-    sb.Method("procedure SaveToFile(FileName: string)", [](NativeCall& c) {
-        CheckFiles(c);
-        List(c).SaveToFile(c.Str(1));
-    });
+    sb.Method("procedure SaveToFile(FileName: string)",
+              [](NativeCall& c) { WriteScriptFile(c.C, c.Str(1), List(c).Text()); });
     sb.Method("procedure BeginUpdate", [](NativeCall& c) { List(c); });
     sb.Method("procedure EndUpdate", [](NativeCall& c) { List(c); });
     sb.Method("function Equals(Strings: TStrings): Boolean", [](NativeCall& c) {

@@ -89,7 +89,7 @@ void RegisterStringLibrary(Environment& env) {
              int64_t at = c.Int(2);
              if (at < 1) at = 1;
              size_t where = static_cast<uint64_t>(at) > s.size() ? s.size() : CharOffset(s, static_cast<size_t>(at - 1));
-             c.C.CheckString(s.size() + c.Str(0).size());
+             c.C.CheckGrowth(s.size() + c.Str(0).size(), c.Str(0).size());
              s.insert(where, c.Str(0));
          }},
         {"function UpperCase(S: string): string", [](NativeCall& c) { SetStr(c, UpperCase(c.Str(0))); }},
@@ -121,7 +121,7 @@ void RegisterStringLibrary(Environment& env) {
              size_t at = 0, len = 0;
              CharAtIndex(s, c.Int(1), at, len);
              int64_t ch = c.Int(0);
-             c.C.CheckString(s.size() + 4);
+             c.C.CheckGrowth(s.size() + 4, 4);
              ReplaceChar(s, at, len, ch);
          }},
         {"function StringReplace(S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string",

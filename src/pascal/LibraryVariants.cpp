@@ -51,9 +51,7 @@ void RegisterVariantLibrary(Environment& env) {
              if (!b || b->Items.size() != 2) throw ERuntimeError(ErrorCode::ErTypeMismatch, "");
              int64_t n = b->Items[1].I - b->Items[0].I + 1;
              if (n < 0) n = 0;
-             if (static_cast<size_t>(n) > c.C.Limits.MaxElements ||
-                 (c.C.Budget && !c.C.Budget->Reserve(static_cast<size_t>(n))))
-                 throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+             if (c.C.Budget && !c.C.Budget->Reserve(static_cast<size_t>(n))) Ctx::OutOfMemory();
              auto box = std::make_shared<ListBox>();
              box->Budget = c.C.Budget;
              box->Counted = static_cast<size_t>(n);
@@ -65,7 +63,10 @@ void RegisterVariantLibrary(Environment& env) {
         {"function VarArrayGet(var S: Variant; I: Integer): Variant",
          [](NativeCall& c) { CopyValue(c.Result, ElementOf(c.Arg(0), c.Int(1))); }},
         {"procedure VarArraySet(C: Variant; I: Integer; var S: Variant)",
-         [](NativeCall& c) { CopyValue(ElementOf(c.Arg(2), c.Int(1)), c.Arg(0)); }},
+         [](NativeCall& c) {
+             c.C.ChargeText(c.Arg(0).S.size());
+             CopyValue(ElementOf(c.Arg(2), c.Int(1)), c.Arg(0));
+         }},
     });
 }
 

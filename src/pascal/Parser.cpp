@@ -1,11 +1,17 @@
 #include "pascal/Parser.h"
 
+#include <algorithm>
+
 namespace brevan::pascal {
 
 namespace {
 
 // Deepest nesting of statements, expressions and types the parser accepts.
 constexpr int kMaxDepth = 400;
+// Longest path through the tree: nesting plus the operators of the left-
+// associative chains (a + b + c) on the way, which are parsed in a loop but
+// still make a tree as deep as they are long.
+constexpr int kMaxHeight = 2500;
 
 class Parser {
 public:
@@ -115,10 +121,29 @@ private:
         DepthGuard(Parser& p, int add = 1) : p(p), add(add) {
             p.depth_ += add;
             if (p.depth_ > kMaxDepth) throw ECompileError(p.Pos(), "Program nested too deeply");
+            p.NoteHeight(p.Pos());
         }
         ~DepthGuard() { p.depth_ -= add; }
         Parser& p;
         int add;
+    };
+
+    // One more level on the current path: nesting and chains together.
+    void NoteHeight(SourcePos pos) {
+        int h = depth_ + chains_;
+        if (h > kMaxHeight) throw ECompileError(pos, "Program nested too deeply");
+        maxHeight_ = std::max(maxHeight_, h);
+    }
+    // Counts one operator of a chain; Chain restores the count when the chain ends.
+    struct Chain {
+        explicit Chain(Parser& p) : p(p), saved(p.chains_) {}
+        ~Chain() { p.chains_ = saved; }
+        void Link(SourcePos pos) {
+            ++p.chains_;
+            p.NoteHeight(pos);
+        }
+        Parser& p;
+        int saved;
     };
 
     // ---- declarations
@@ -593,12 +618,12 @@ private:
     // simple := term {addop term}
     AstPtr Simple() {
         auto l = Term();
-        int chain = 0;
+        Chain chain(*this);
         while (IsAddOp(Cur().Kind)) {
             SourcePos pos = Pos();
             Tok op = Cur().Kind;
             Next();
-            if (++chain + depth_ > kMaxDepth) throw ECompileError(pos, "Program nested too deeply");
+            chain.Link(pos);
             l = Binary(op, pos, std::move(l), Term());
         }
         return l;
@@ -607,12 +632,12 @@ private:
     // term := factor {mulop factor}
     AstPtr Term() {
         auto l = Factor();
-        int chain = 0;
+        Chain chain(*this);
         while (IsMulOp(Cur().Kind)) {
             SourcePos pos = Pos();
             Tok op = Cur().Kind;
             Next();
-            if (++chain + depth_ > kMaxDepth) throw ECompileError(pos, "Program nested too deeply");
+            chain.Link(pos);
             l = Binary(op, pos, std::move(l), Factor());
         }
         return l;
@@ -691,11 +716,14 @@ private:
             d = MakeAst(Ast::Name, Pos());
             d->Text = ExpectIdent();
         }
-        int chain = 0;
+        // selectors are compiled by recursion: they count as nesting
+        Chain chain(*this);
+        int links = 0;
         for (;;) {
             SourcePos pos = Pos();
             if (Is(Tok::Dot) || Is(Tok::LBracket) || Is(Tok::LParen)) {
-                if (++chain + depth_ > kMaxDepth) throw ECompileError(pos, "Program nested too deeply");
+                if (++links + depth_ > kMaxDepth) throw ECompileError(pos, "Program nested too deeply");
+                chain.Link(pos);
             }
             if (Accept(Tok::Dot)) {
                 auto f = MakeAst(Ast::Field, pos);
@@ -732,11 +760,20 @@ private:
     std::vector<Token> toks_;
     size_t p_ = 0;
     int depth_ = 0;
+    int chains_ = 0;
+
+public:
+    int maxHeight_ = 0;
 };
 
 }  // namespace
 
-AstPtr ParseProgram(std::string_view text) { return Parser(text).Program(); }
+AstPtr ParseProgram(std::string_view text) {
+    Parser parser(text);
+    AstPtr root = parser.Program();
+    root->Int = static_cast<uint64_t>(parser.maxHeight_);
+    return root;
+}
 AstPtr ParseRoutineHeader(std::string_view text) { return Parser(text).StandaloneHeader(); }
 AstPtr ParseTypeText(std::string_view text) { return Parser(text).StandaloneType(); }
 

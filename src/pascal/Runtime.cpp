@@ -2,7 +2,9 @@
 
 #include "rtl/StrUtils.h"
 
+#include <algorithm>
 #include <new>
+#include <unordered_set>
 
 namespace brevan::pascal {
 
@@ -48,8 +50,74 @@ void Ctx::SweepMade() {
     }
 }
 
+Ctx::~Ctx() {
+    if (Budget) {
+        Budget->CountText = nullptr;
+        Budget->Owner = nullptr;
+    }
+}
+
 void Ctx::StackOverflow() { throw ERuntimeError(ErrorCode::erOutOfStackRange, ""); }
-void Ctx::StepLimit() { throw ERuntimeError(ErrorCode::ErInternalError, "Step limit exceeded"); }
+void Ctx::OutOfMemory() { throw ERuntimeError(ErrorCode::erOutOfMemory, ""); }
+
+namespace {
+// Steps between two looks at the clock.
+constexpr int64_t kCheckpointSteps = 4096;
+}  // namespace
+
+void Ctx::SetTimeBounds(int64_t maxSteps, std::chrono::milliseconds timeout) {
+    Steps = 0;
+    StepsLeft = maxSteps > 0 ? maxSteps : INT64_MAX;
+    HasDeadline = timeout.count() > 0;
+    if (HasDeadline) Deadline = std::chrono::steady_clock::now() + timeout;
+}
+
+void Ctx::Checkpoint() {
+    // once a limit is reached every later step fails again, so that a
+    // script catching the error cannot go on
+    Steps = 0;
+    if (StepsLeft <= 0) throw ERuntimeError(ErrorCode::ErInternalError, "Step limit exceeded");
+    if (HasDeadline && std::chrono::steady_clock::now() >= Deadline)
+        throw ERuntimeError(ErrorCode::ErInternalError, "Time limit exceeded");
+    int64_t chunk = std::min(kCheckpointSteps, StepsLeft);
+    StepsLeft -= chunk;
+    Steps = chunk - 1;
+}
+
+void Ctx::StartBudget(size_t limit) {
+    Budget = std::make_shared<MemoryBudget>(limit);
+    Budget->Owner = this;
+    Budget->CountText = [](void* owner) { return static_cast<const Ctx*>(owner)->CountText(); };
+}
+
+namespace {
+// Heap bytes of a string: short ones live inside the Value.
+size_t TextBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() : 0; }
+}  // namespace
+
+size_t Ctx::CountText() const {
+    size_t bytes = TextBytes(ExParam);
+    std::unordered_set<const Box*> seen;
+    std::vector<const ListBox*> pending;
+    auto visit = [&](const Value& v) {
+        bytes += TextBytes(v.S);
+        if (v.T == VT::List && v.H && seen.insert(v.H.get()).second) pending.push_back(AsList(v));
+    };
+    for (size_t i = 0; i < GlobalCount; ++i) visit(Globals[i]);
+    Stack.ForEachSlot(visit);
+    for (const auto& w : Made) {
+        auto box = w.lock();
+        if (!box || !seen.insert(box.get()).second) continue;
+        // objects hold their text in lists charged by item; dynamic arrays are walked
+        if (auto* list = dynamic_cast<const ListBox*>(box.get())) pending.push_back(list);
+    }
+    while (!pending.empty()) {
+        const ListBox* list = pending.back();
+        pending.pop_back();
+        for (const Value& v : list->Items) visit(v);
+    }
+    return bytes;
+}
 
 void Expr::Eval(Ctx& c, Value& out) const {
     switch (T->Kind) {
@@ -99,71 +167,6 @@ std::string Expr::Str(Ctx& c) const {
     return std::move(v.S);
 }
 
-namespace {
-// Puts the frame back to empty slots, releasing strings and boxes.
-void ClearSlots(Value* frame, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        Value& v = frame[i];
-        if (!v.S.empty()) v.S.clear();
-        if (v.S.capacity() > 256) std::string().swap(v.S);
-        if (v.H) v.H.reset();
-        v.T = VT::Empty;
-        v.I = 0;
-    }
-}
-}  // namespace
-
-void InvokeRoutine(Ctx& c, const Routine& r, Value** args, size_t count, Value& out) {
-    if (r.Native) {
-        NativeCall call{args, count, out, c};
-        VarStringsGuard guard{r.Sig, args, count};
-        r.Native(call);
-        return;
-    }
-    if (!r.Defined || !r.Body) throw ERuntimeError(ErrorCode::erCouldNotCallProc, "");
-    c.EnterCall();
-    size_t n = r.SlotTypes.size();
-    ValueStack::Mark mark;
-    Value* frame = c.Stack.Push(n, mark);
-    struct Guard {
-        Ctx& c;
-        Value* saved;
-        Value* frame;
-        size_t n;
-        ValueStack::Mark mark;
-        ~Guard() {
-            c.Fp = saved;
-            --c.Depth;
-            ClearSlots(frame, n);
-            c.Stack.Pop(mark);
-        }
-    } guard{c, c.Fp, frame, n, mark};
-    for (size_t i = 0; i < n; ++i) {
-        if (i < count && i < r.Sig.Params.size()) {
-            if (r.Sig.Params[i].ByRef()) {
-                frame[i].T = VT::Ref;
-                frame[i].Ref = &args[i]->Deref();
-            } else {
-                CopyValue(frame[i], args[i]->Deref());
-            }
-        } else {
-            InitSlot(frame[i], r.SlotTypes[i], c.Budget);
-        }
-    }
-    ++c.Depth;
-    c.Fp = frame;
-    SourcePos pos = c.Pos;
-    r.Body->Exec(c);
-    if (r.ResultSlot >= 0) {
-        Value& res = frame[r.ResultSlot];
-        out.T = res.T;
-        out.I = res.I;
-        out.S.swap(res.S);
-        out.H = std::move(res.H);
-    }
-    c.Pos = pos;
-}
-
 ERuntimeError ToRuntimeError(const std::exception& e) {
     if (auto* re = dynamic_cast<const ERuntimeError*>(&e)) return *re;
     if (dynamic_cast<const std::bad_alloc*>(&e)) return ERuntimeError(ErrorCode::erOutOfMemory, "");
@@ -189,7 +192,7 @@ void InitSlot(Value& slot, const Type* t, const std::shared_ptr<MemoryBudget>& b
         case TypeKind::StaticArray:
         case TypeKind::Record: {
             size_t n = t->Kind == TypeKind::Record ? t->Fields.size() : static_cast<size_t>(t->Hi - t->Lo + 1);
-            if (budget && !budget->Reserve(n)) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+            if (budget && !budget->Reserve(n)) Ctx::OutOfMemory();
             auto box = std::make_shared<ListBox>();
             box->Budget = budget;
             box->Counted = budget ? n : 0;

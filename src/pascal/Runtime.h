@@ -7,6 +7,7 @@
 #include "pascal/Types.h"
 #include "pascal/Value.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,12 @@ public:
     }
     // Most slots the stack may allocate; beyond: erOutOfStackRange.
     void SetLimit(size_t slots) { limit_ = slots; }
+    // Every slot allocated, live or left over from a call that ended.
+    template <class F>
+    void ForEachSlot(F f) const {
+        for (const Chunk& chunk : chunks_)
+            for (size_t i = 0; i < chunk.Size; ++i) f(chunk.Slots[i]);
+    }
 
 private:
     Value* PushSlow(size_t n);
@@ -53,25 +60,52 @@ private:
 
 // Limits of one run.
 struct RunLimits {
+    static constexpr int64_t kDefaultMaxSteps = 2'000'000'000;
+    static constexpr std::chrono::milliseconds kDefaultTimeout{10 * 60 * 1000};
+
     int MaxCallDepth = 4000;
     size_t MaxStringLength = 64u << 20;      // bytes of one string
-    // record fields, array elements and string-list items (by 64-byte units) in all
-    size_t MaxElements = 4u << 20;
+    // Bytes one run may hold: text wherever it lives, the elements of records,
+    // arrays and string lists, and the output the host keeps (see MemoryBudget).
+    size_t MaxMemory = 256u << 20;
     size_t StackReserve = 256u << 10;        // native stack kept free below the deepest call
     size_t MaxStackSlots = 1u << 20;         // variables of all active calls
     // Loop turns and calls a run may make; 0: no limit. Beyond: "Step limit exceeded".
-    int64_t MaxSteps = 0;
-    // TStringList.LoadFromFile / SaveToFile may touch files.
+    int64_t MaxSteps = kDefaultMaxSteps;
+    // Wall-clock time of a run; 0: no limit. Beyond: "Time limit exceeded".
+    std::chrono::milliseconds Timeout = kDefaultTimeout;
+    // TStringList.LoadFromFile / SaveToFile may touch (regular) files.
     bool AllowFiles = true;
+
+    // The step and time bounds of the host's settings; 0 means no limit, but
+    // a run nobody watches always has both (0 gives the default there).
+    void SetTimeBounds(int64_t maxSteps, std::chrono::milliseconds timeout, bool unattended) {
+        MaxSteps = maxSteps > 0 ? maxSteps : unattended ? kDefaultMaxSteps : 0;
+        Timeout = timeout.count() > 0 ? timeout : unattended ? kDefaultTimeout : std::chrono::milliseconds(0);
+    }
+    static RunLimits Unattended() {
+        RunLimits l;
+        l.SetTimeBounds(0, std::chrono::milliseconds(0), true);
+        return l;
+    }
 };
 
 enum class Flow : uint8_t { Normal, Break, Continue, Exit, Goto };
 
 struct Ctx {
+    Ctx() = default;
+    Ctx(const Ctx&) = delete;
+    Ctx& operator=(const Ctx&) = delete;
+    ~Ctx();
+
     Value* Fp = nullptr;
     Value* Globals = nullptr;
+    size_t GlobalCount = 0;
     SourcePos Pos;
-    int64_t Steps = INT64_MAX;  // left before "Step limit exceeded"
+    int64_t Steps = 0;                 // left before the next checkpoint (Checkpoint)
+    int64_t StepsLeft = INT64_MAX;     // beyond those
+    bool HasDeadline = false;
+    std::chrono::steady_clock::time_point Deadline;
     int Depth = 0;
     int GotoLabel = -1;
     ValueStack Stack;
@@ -95,20 +129,44 @@ struct Ctx {
     void SweepMade();
     size_t MadeCompactAt = 1024;
 
+    // Sets the budget up for this run: its text is counted by CountText.
+    void StartBudget(size_t limit);
+    // The bytes of text the run's variables, arrays, records and Variants hold.
+    size_t CountText() const;
+
+    // A string of that length is being made: checked against the string
+    // limit and charged to the budget.
     void CheckString(size_t length) const {
         if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+        ChargeText(length);
+    }
+    // A string grows to length by added bytes.
+    void CheckGrowth(size_t length, size_t added) const {
+        if (length > Limits.MaxStringLength) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+        ChargeText(added);
+    }
+    // Text stored where it may stay (a variable, an element, an argument).
+    void ChargeText(size_t bytes) const {
+        if (Budget && !Budget->AddText(bytes)) OutOfMemory();
+    }
+    // Bytes a host routine keeps for the run until it ends (what Write printed).
+    void HoldOutside(size_t bytes) const {
+        if (Budget && !Budget->AddOutside(bytes)) OutOfMemory();
     }
     void EnterCall() {
         if (Depth >= Limits.MaxCallDepth || (StackLow && static_cast<const char*>(__builtin_frame_address(0)) < StackLow))
             StackOverflow();
         Step();
     }
-    // Counts one loop turn or call against the step limit.
+    // Counts one loop turn or call against the step and time limits.
     void Step() {
-        if (--Steps < 0) StepLimit();
+        if (--Steps < 0) Checkpoint();
     }
+    // Every few thousand steps: the step limit and the clock.
+    void Checkpoint();
+    void SetTimeBounds(int64_t maxSteps, std::chrono::milliseconds timeout);
     [[noreturn]] static void StackOverflow();
-    [[noreturn]] static void StepLimit();
+    [[noreturn]] static void OutOfMemory();
 };
 
 class Expr {

@@ -120,6 +120,7 @@ public:
     Flow Exec(Ctx& c) const override {
         c.Pos = Pos;
         std::string v = R->Str(c);
+        c.ChargeText(v.size());
         Value* p = L->Ref(c);
         ForgetAscii(*p);
         p->S = std::move(v);
@@ -138,7 +139,7 @@ public:
         if (Parts.size() == 1 && Parts[0]->T->Kind == TypeKind::Char) {
             int64_t ch = Parts[0]->Int(c);
             Value* p = L->Ref(c);
-            c.CheckString(p->S.size() + 4);
+            c.CheckGrowth(p->S.size() + 4, 4);
             ForgetAscii(*p);
             AppendChar(p->S, ch);
             return Flow::Normal;
@@ -149,7 +150,7 @@ public:
             else tail += e->Str(c);
         }
         Value* p = L->Ref(c);
-        c.CheckString(p->S.size() + tail.size());
+        c.CheckGrowth(p->S.size() + tail.size(), tail.size());
         ForgetAscii(*p);
         p->S += tail;
         return Flow::Normal;
@@ -165,6 +166,7 @@ public:
         c.Pos = Pos;
         Value v;
         R->Eval(c, v);
+        c.ChargeText(v.S.size());
         Value* p = L->Ref(c);
         p->T = v.T;
         p->I = v.I;
@@ -191,7 +193,7 @@ public:
         }
         size_t at = 0, len = 0;
         if (!LocateChar(p->S, i, at, len)) throw ERuntimeError(ErrorCode::ErOutOfRange, "Out of string range");
-        c.CheckString(p->S.size() + 4);
+        c.CheckGrowth(p->S.size() + 4, 4);
         ForgetAscii(*p);
         ReplaceChar(p->S, at, len, ch);
         return Flow::Normal;

@@ -1,5 +1,9 @@
 #include "pascal/Value.h"
 
+#include "pascal/Errors.h"
+
+#include <algorithm>
+
 namespace brevan::pascal {
 
 void DestroyChildren(Box& dying) {
@@ -13,16 +17,53 @@ void DestroyChildren(Box& dying) {
     }
 }
 
+bool MemoryBudget::Reserve(size_t units) {
+    if (units > Limit / kUnit) return false;
+    size_t bytes = units * kUnit;
+    if (Total() + Pending > Limit || bytes > Limit - Total() - Pending) {
+        if (!Recount() || bytes > Limit - Total()) return false;
+    }
+    Held += bytes;
+    return true;
+}
+
+bool MemoryBudget::AddOutside(size_t bytes) {
+    if (bytes > Limit - std::min(Limit, Total())) {
+        if (!Recount() || bytes > Limit - Total()) return false;
+    }
+    Outside += bytes;
+    return true;
+}
+
+bool MemoryBudget::Recount() {
+    if (CountText) {
+        Text = CountText(Owner);
+    } else {
+        Text = Text + Pending < Text ? SIZE_MAX : Text + Pending;
+    }
+    Pending = 0;
+    if (Total() > Limit || Total() < Text) {
+        Slack = 0;
+        return false;
+    }
+    Slack = std::max(Limit - Total(), Limit / 16);
+    return true;
+}
+
 ListBox* ListBox::Clone() const {
-    auto* c = new ListBox;
+    auto c = std::make_unique<ListBox>();
     c->ValueSemantics = ValueSemantics;
-    c->Items.resize(Items.size());
-    for (size_t i = 0; i < Items.size(); ++i) CopyValue(c->Items[i], Items[i]);
-    if (Budget && Budget->Reserve(Counted)) {
+    if (Budget) {
+        if (!Budget->Reserve(Counted)) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
         c->Budget = Budget;
         c->Counted = Counted;
     }
-    return c;
+    size_t text = 0;
+    for (const Value& v : Items) text += v.S.size();
+    if (Budget && !Budget->AddText(text)) throw ERuntimeError(ErrorCode::erOutOfMemory, "");
+    c->Items.resize(Items.size());
+    for (size_t i = 0; i < Items.size(); ++i) CopyValue(c->Items[i], Items[i]);
+    return c.release();
 }
 
 void CopyValue(Value& dst, const Value& src) {

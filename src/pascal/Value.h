@@ -61,17 +61,44 @@ struct Value {
     const Value& Deref() const { return T == VT::Ref ? *Ref : *this; }
 };
 
-// Counts the elements of every record and array of one program run, so that
-// a runaway script ends with "Out Of Memory" instead of exhausting the process.
+// The memory one program run may hold, in bytes, so that a runaway script
+// ends with "Out Of Memory" instead of exhausting the process. Elements of
+// records, arrays and string lists are counted exactly as they are made and
+// freed, in units of 64 bytes. Text is counted lazily: the bytes of text made
+// or stored add up in Pending, and once that passes the slack left at the
+// last count, CountText measures the text the run really holds (strings die
+// without telling anyone). The amount a run holds thus stays within the
+// limit plus a sixteenth of it, and a count is paid for by at least that
+// sixteenth of new text.
 struct MemoryBudget {
-    size_t Used = 0;
+    static constexpr size_t kUnit = 64;
     size_t Limit = 0;
-    bool Reserve(size_t n) {
-        if (n > Limit - Used || Used > Limit) return false;
-        Used += n;
-        return true;
+    size_t Held = 0;     // elements and list items
+    size_t Outside = 0;  // what the host keeps for the run (the output of Write)
+    size_t Text = 0;     // text found by the last count
+    size_t Pending = 0;  // text made or stored since
+    size_t Slack = 0;    // Pending that starts the next count
+    // Measures the text of the run; without it text counts as it is made.
+    size_t (*CountText)(void* owner) = nullptr;
+    void* Owner = nullptr;
+
+    explicit MemoryBudget(size_t limit = SIZE_MAX) : Limit(limit), Slack(limit) {}
+    // Elements, by units; false when they do not fit.
+    bool Reserve(size_t units);
+    void Release(size_t units) {
+        size_t bytes = units > Held / kUnit ? Held : units * kUnit;
+        Held -= bytes;
     }
-    void Release(size_t n) { Used = n > Used ? 0 : Used - n; }
+    // Text; false when the run holds more than the limit.
+    bool AddText(size_t bytes) {
+        Pending += bytes;
+        return Pending <= Slack || Recount();
+    }
+    // Bytes the host keeps for the run until it ends.
+    bool AddOutside(size_t bytes);
+    // Measures the text now; false when the run holds more than the limit.
+    bool Recount();
+    size_t Total() const { return Held + Outside + Text; }
 };
 
 // Records and arrays. Records and static arrays copy on assignment
@@ -90,6 +117,7 @@ struct ListBox : Box {
         for (Value& v : Items)
             if (v.H) out.push_back(std::move(v.H));
     }
+    // A deep copy charged to the budget; raises erOutOfMemory when it does not fit.
     ListBox* Clone() const;
 };
 

@@ -156,7 +156,7 @@ TEST(Limits, RunawayStringEndsAsOutOfMemory) {
 
 TEST(Limits, RunawayArraysEndAsOutOfMemory) {
     RunLimits limits;
-    limits.MaxElements = 100000;
+    limits.MaxMemory = 100000 * MemoryBudget::kUnit;
     Outcome o = RunScript("program P;\nvar a: array of array of Integer; i: Integer;\nbegin\n  SetLength(a, 1000);\n"
                           "  for i := 0 to 999 do\n    SetLength(a[i], 1000);\nend.",
                           limits);
@@ -167,7 +167,7 @@ TEST(Limits, RunawayArraysEndAsOutOfMemory) {
 
 TEST(Limits, RunawayStringListEndsAsOutOfMemory) {
     RunLimits limits;
-    limits.MaxElements = 50000;
+    limits.MaxMemory = 50000 * MemoryBudget::kUnit;
     Outcome o = RunScript("program P; var l: TStringList; begin l := TStringList.Create; while True do l.Add('x'); end.",
                           limits);
     ASSERT_FALSE(o.Ran);
@@ -176,7 +176,7 @@ TEST(Limits, RunawayStringListEndsAsOutOfMemory) {
 
 TEST(Limits, StringListCountsTextSizeAndGivesBackWhatItDrops) {
     RunLimits limits;
-    limits.MaxElements = 50000;
+    limits.MaxMemory = 50000 * MemoryBudget::kUnit;
     Outcome big = RunScript("program P; var l: TStringList; s: string; begin l := TStringList.Create; "
                             "s := StringOfChar('x', 100000); while True do l.Add(s); end.", limits);
     ASSERT_FALSE(big.Ran);
@@ -230,6 +230,38 @@ TEST(Limits, CyclesAreFreedWhenTheRunEnds) {
                           "TComponent.Create(c).Tag := 1; Write('cycles'); end.");
     ASSERT_TRUE(o.Ran) << o.Error.Text;
     EXPECT_EQ(o.Output, "cycles");
+}
+
+TEST(Limits, LongFlatExpressionsCompileAndRun) {
+    std::string sum = "program P; var i: Integer; x: Double; s: string; v: Variant; begin i := 1";
+    for (int k = 0; k < 999; ++k) sum += "+1";
+    sum += "; x := 0.5";
+    for (int k = 0; k < 999; ++k) sum += "+i/2";
+    sum += "; v := 2; v := v";
+    for (int k = 0; k < 999; ++k) sum += "*1";
+    sum += "; s := 'a'";
+    for (int k = 0; k < 999; ++k) sum += "+'b'";
+    sum += "; Write(IntToStr(i) + ' ' + FloatToStr(x) + ' ' + VarToStr(v) + ' ' + IntToStr(Length(s))); end.";
+    Outcome o = RunScript(sum);
+    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
+    ASSERT_TRUE(o.Ran) << o.Error.Text;
+    EXPECT_EQ(o.Output, "1000 499500.5 2 1000");
+}
+
+TEST(Compile, ByteOrderMarkIsSkipped) {
+    Outcome o = RunScript("\xEF\xBB\xBFprogram P; begin Write('bom'); end.");
+    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
+    EXPECT_EQ(o.Output, "bom");
+    o = RunScript("\xEF\xBB\xBFWrite('wrapped')");
+    ASSERT_TRUE(o.Compiled) << o.Message.ToString();
+    EXPECT_EQ(o.Output, "wrapped");
+}
+
+TEST(Compile, LongUnknownIdentifierIsQuotedAndCut) {
+    std::string name(300, 'q');
+    Outcome o = RunScript("program P; begin " + name + " := 1; end.");
+    ASSERT_FALSE(o.Compiled);
+    EXPECT_EQ(o.Message.Text, "Unknown identifier '" + std::string(64, 'q') + "'");
 }
 
 TEST(Limits, ParserRejectsDeepNestingWithoutCrashing) {

@@ -108,8 +108,6 @@ const Case kCases[] = {
      "Write(' ' + IntToStr(VarType(3.5))); end.",
      "6 ab null empty 5"},
     {"NoMainBlock", "program P; var x: Integer; procedure Q; begin end;", ""},
-    {"UnitText", "unit U; interface procedure Hello; implementation procedure Hello; begin Write('h'); end; "
-     "initialization Hello; end.", "h"},
     {"CaseInsensitiveNames", "program P; VAR Abc: INTEGER; BEGIN abc := 2; WRITE(inttostr(ABC)); END.", "2"},
     {"CommentsOfEveryKind", "program P; { brace } (* star *) // line\n begin {$I ignored} Write('c'); end. trailing text",
      "c"},
@@ -168,6 +166,35 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, Language, ::testing::ValuesIn(kCases), CaseName);
+
+TEST(Language, UnitTextRunsItsInitialization) {
+    // hosts wrap every block that is not a program: a unit reaches the engine only as it is
+    Outcome o = RunProgramText("unit U; interface procedure Hello; implementation procedure Hello; begin Write('h'); "
+                               "end; initialization Hello; end.");
+    ASSERT_TRUE(o.Ran) << o.Message.ToString() << o.Error.Text;
+    EXPECT_EQ(o.Output, "h");
+}
+
+struct WrapCase {
+    const char* Block;
+    const char* Program;
+};
+
+TEST(Language, BlocksAreWrappedByTheHostsRule) {
+    const WrapCase cases[] = {
+        {"WriteLn('x')", "program Script; begin WriteLn('x'); end."},
+        {"  PROGRAM P; begin end.", "  PROGRAM P; begin end."},
+        {"Program\tP; begin end.", "Program\tP; begin end."},
+        {"\tprogram P; begin end.", "program Script; begin \tprogram P; begin end.; end."},
+        {"programs := 1", "program Script; begin programs := 1; end."},
+        {"\xEF\xBB\xBFprogram P; begin end.", "program P; begin end."},
+        {"\xEF\xBB\xBFWrite('b')", "program Script; begin Write('b'); end."},
+        {"", "program Script; begin ; end."},
+    };
+    for (const WrapCase& c : cases) EXPECT_EQ(WrapScriptBlock(c.Block), c.Program) << c.Block;
+    EXPECT_EQ(ScriptProgramName("program Script; begin end."), "Script");
+    EXPECT_EQ(ScriptProgramName("PROGRAM  Mine ;"), "Mine");
+}
 
 }  // namespace
 }  // namespace brevan::pascal::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pascal/HostApi.h"
+#include "pascal/ScriptBlock.h"
 
 #include "rtl/FormatSettings.h"
 
@@ -21,24 +22,26 @@ struct Outcome {
     RunError Error;
 };
 
+// What is printed stays until the run ends, charged to its memory as hosts do.
 inline void RegisterOutput(ScriptEngine& e, std::string& out) {
-    e.AddFunction("procedure Write(Str : String);", [&out](NativeCall& c) { out += c.Str(0); });
-    e.AddFunction("procedure WriteLn(Str : String);", [&out](NativeCall& c) { out += c.Str(0) + "\n"; });
+    e.AddFunction("procedure Write(Str : String);", [&out](NativeCall& c) {
+        c.C.HoldOutside(c.Str(0).size());
+        out += c.Str(0);
+    });
+    e.AddFunction("procedure WriteLn(Str : String);", [&out](NativeCall& c) {
+        c.C.HoldOutside(c.Str(0).size() + 1);
+        out += c.Str(0) + "\n";
+    });
 }
 
-// A text that does not start with "program" is wrapped as the host does.
-inline std::string Wrap(const std::string& text) {
-    if (text.rfind("program", 0) == 0 || text.rfind("unit", 0) == 0) return text;
-    return "program Script; begin " + text + "; end.";
-}
-
-inline Outcome RunScript(const std::string& text, RunLimits limits = {}) {
+// Compiles and runs a program text as it is.
+inline Outcome RunProgramText(const std::string& text, RunLimits limits = {}) {
     ResetFormatSettings();
     Outcome o;
     ScriptEngine e;
     e.Limits = limits;
     RegisterOutput(e, o.Output);
-    o.Compiled = e.Compile(Wrap(text));
+    o.Compiled = e.Compile(text);
     o.Messages = e.MessageCount();
     if (!o.Compiled) {
         if (o.Messages) o.Message = e.Message(0);
@@ -47,6 +50,11 @@ inline Outcome RunScript(const std::string& text, RunLimits limits = {}) {
     o.Ran = e.Execute();
     o.Error = e.LastError();
     return o;
+}
+
+// A script block, wrapped into a program as hosts do.
+inline Outcome RunScript(const std::string& block, RunLimits limits = {}) {
+    return RunProgramText(WrapScriptBlock(block), limits);
 }
 
 // One row of a (program, exact output) table; Name names the test case.

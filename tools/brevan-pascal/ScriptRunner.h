@@ -1,7 +1,9 @@
 // Runs one script text the way the ETL's script host does: wraps a text
-// that is not a program, registers Write and WriteLn, and reports compile
-// messages and run-time errors in the host's formats.
+// that is not a program, registers Write, WriteLn and GetResult, and reports
+// compile messages and run-time errors in the host's formats.
 #pragma once
+
+#include "pascal/Runtime.h"
 
 #include <string>
 
@@ -13,8 +15,6 @@ struct TScriptRunResult {
     std::string Error;   // compile messages or the run-time error, host format
 };
 
-// "program Script; begin " + text + "; end." unless the text starts with "program".
-std::string WrapProgram(const std::string& text);
-TScriptRunResult RunScriptText(const std::string& text);
+TScriptRunResult RunScriptText(const std::string& text, const pascal::RunLimits& limits = {});
 
 }  // namespace brevan
