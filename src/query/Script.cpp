@@ -1,6 +1,7 @@
 #include "query/Script.h"
 
 #include "XALDAC/DACSQL.h"
+#include "pascal/ScriptBlock.h"
 #include "query/ScriptEngineBridge.h"
 #include "query/Sections.h"
 #include "rtl/StrUtils.h"
@@ -9,28 +10,10 @@ namespace brevan {
 
 namespace {
 
-// "program Script; begin " + code + "; end." unless the code's first word is PROGRAM.
-std::string WrapProgram(const std::string& code) {
-    size_t i = 0;
-    while (i < code.size() && code[i] == ' ')
-        ++i;
-    size_t start = i;
-    while (i + 1 < code.size() && static_cast<unsigned char>(code[i]) > 33)
-        ++i;
-    if (UpperCase(code.substr(start, i - start)) == "PROGRAM")
-        return code;
-    return "program Script; begin " + code + "; end.";
-}
-
-// The text before the first ";" with every "program " removed.
-std::string ProgramName(const std::string& text) {
-    return StringReplace(text.substr(0, text.find(';')), "program ", "", true, true);
-}
-
 TScriptResult CompileFailure(const std::string& text, const std::vector<std::string>& messages) {
     if (messages.empty())
         return {1, "Unknown compiler error!"};
-    std::string out = "Compiler errors (" + ProgramName(text) + "): " + std::to_string(messages.size()) + "\r";
+    std::string out = "Compiler errors (" + pascal::ScriptProgramName(text) + "): " + std::to_string(messages.size()) + "\r";
     for (const std::string& message : messages)
         out += message + "\n\r";
     return {static_cast<std::uint16_t>(65536 - messages.size()), out};
@@ -59,10 +42,8 @@ TReentrantLock& ScriptLock() {
 }
 
 pascal::RunLimits DefaultScriptLimits() {
-    pascal::RunLimits limits;
     // Generous for any real block, finite for a block that never ends.
-    limits.MaxSteps = 2'000'000'000;
-    return limits;
+    return pascal::RunLimits::Unattended();
 }
 
 TScript::TScript() : Limits(DefaultScriptLimits()) {}
@@ -102,7 +83,7 @@ void TScript::ExecuteScript(const std::string& scriptCode, TDACParams* params, T
         ~TEnd() { Script.ClearList(); }
     } end{*this};
     try {
-        RunProgram(WrapProgram(scriptCode), result);
+        RunProgram(pascal::WrapScriptBlock(scriptCode), result);
     } catch (const std::exception& e) {
         result = {static_cast<std::uint16_t>(pascal::ErrorCode::ErInternalError), e.what()};
     }

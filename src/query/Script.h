@@ -27,6 +27,7 @@ namespace brevan {
 class TDACDatabase;
 class TDACTransaction;
 class TDACSQL;
+class TXalDictionary;
 
 // A script block failed; the message is its result text.
 class EScriptError : public Exception {
@@ -82,6 +83,9 @@ public:
     TDACDatabase* Database = nullptr;
     TDACTransaction* Transaction = nullptr;
     TStringList Constants;
+    // The dictionary of the caller's script; the host itself does not use it.
+    TXalDictionary* ScriptDic = nullptr;
+    // The bounds of every block this host runs (DefaultScriptLimits unless set).
     pascal::RunLimits Limits;
 
     // The host side of the script API.

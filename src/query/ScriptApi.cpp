@@ -97,8 +97,15 @@ void RegisterRoutines(pascal::ScriptEngine& e) {
     e.AddFunction("function Application : string;", [](NativeCall& c) { c.Result = Value::Str(""); });
     e.AddFunction("function DataBaseType : string;",
                   [](NativeCall& c) { c.Result = Value::Str(Host().DataBaseType()); });
-    e.AddFunction("procedure Write(Str : String);", [](NativeCall& c) { Host().Write(c.Str(0)); });
-    e.AddFunction("procedure WriteLn(Str : String);", [](NativeCall& c) { Host().Write(c.Str(0) + "\n\r"); });
+    // What a block prints is kept until its run ends: charged to the run's memory.
+    e.AddFunction("procedure Write(Str : String);", [](NativeCall& c) {
+        c.C.HoldOutside(c.Str(0).size());
+        Host().Write(c.Str(0));
+    });
+    e.AddFunction("procedure WriteLn(Str : String);", [](NativeCall& c) {
+        c.C.HoldOutside(c.Str(0).size() + 2);
+        Host().Write(c.Str(0) + "\n\r");
+    });
     e.AddFunction("function GetResult : String;", [](NativeCall& c) { c.Result = Value::Str(Host().GetResult()); });
     e.AddFunction("function RowsAffected :Integer;",
                   [](NativeCall& c) { c.Result = Value::Int(static_cast<std::int32_t>(Host().RowsAffected())); });

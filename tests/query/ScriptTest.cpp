@@ -116,11 +116,16 @@ TEST(Script, EveryLimitFailsTheRunNamingIt) {
     pascal::RunLimits depth = DefaultScriptLimits();
     depth.MaxCallDepth = 50;
     pascal::RunLimits memory = DefaultScriptLimits();
-    memory.MaxElements = 1000;
+    memory.MaxMemory = 100000;
+    pascal::RunLimits time = DefaultScriptLimits();
+    time.MaxSteps = 0;
+    time.Timeout = std::chrono::milliseconds(20);
     const Case cases[] = {
         {"while True do ;", steps, "Step limit"},
         {"program P; procedure R; begin R; end; begin R; end.", depth, "tack"},
         {"program P; var a: array of Integer; begin SetLength(a, 100000000); end.", memory, "emory"},
+        {"while True do Write('0123456789')", memory, "emory"},
+        {"while True do ;", time, "Time limit"},
     };
     for (const Case& c : cases) {
         TScriptResult result = RunCode(c.Code, &c.Limits);
@@ -128,6 +133,7 @@ TEST(Script, EveryLimitFailsTheRunNamingIt) {
         EXPECT_NE(result.ResultString.find(c.Named), std::string::npos) << c.Code << ": " << result.ResultString;
     }
     EXPECT_GT(DefaultScriptLimits().MaxSteps, 0);
+    EXPECT_GT(DefaultScriptLimits().Timeout.count(), 0);
 }
 
 TEST(Script, ConstantsAreStringConstantsOfTheBlock) {
