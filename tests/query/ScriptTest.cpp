@@ -76,6 +76,10 @@ TEST(Script, RunErrorLayout) {
     EXPECT_EQ(result.ResultCode, static_cast<int>(pascal::ErrorCode::ErDivideByZero));
     EXPECT_EQ(result.ResultString,
               "Error in Script Line 2\n\r" + pascal::ErrorText(pascal::ErrorCode::ErDivideByZero, ""));
+    // A failed run is never success, also when the engine's code is 0.
+    result = RunCode("RaiseException(ErNoError, 'boom')");
+    EXPECT_NE(result.ResultCode, 0);
+    EXPECT_EQ(result.ResultString, "Error in Script Line 1\n\rboom");
     // A host routine's exception is a run-time error of the script.
     result = RunCode("Write(GetParam('X').AsString)");
     EXPECT_NE(result.ResultCode, 0);
