@@ -15,7 +15,7 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 BUILD_PACKAGES := g++ cmake ninja-build make pkg-config unixodbc unixodbc-dev zlib1g-dev libpcre2-dev \
                   libcurl4-openssl-dev libssl-dev qt6-base-dev
-TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb
+TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb locales
 FUZZ_PACKAGES  := clang libclang-rt-14-dev
 BENCH_PACKAGES := fpc lua5.4 hyperfine sqlite3 bc
 
@@ -30,16 +30,26 @@ define install_missing
 	fi
 endef
 
+# The number-text tests run under a locale that writes "1,5".
+define test_locales
+	@locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' || { \
+	  echo "Generating locale pt_BR.UTF-8"; \
+	  $(SUDO) localedef -i pt_BR -f UTF-8 pt_BR.UTF-8; \
+	}
+endef
+
 .PHONY: deps deps-fuzz deps-bench build test demo fuzz bench clean
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call test_locales)
 
 deps-fuzz:
 	$(call install_missing,$(BUILD_PACKAGES) $(FUZZ_PACKAGES))
 
 deps-bench:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
+	$(call test_locales)
 
 build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release

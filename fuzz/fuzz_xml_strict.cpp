@@ -2,6 +2,7 @@
 #include "query/TextHelpers.h"
 #include "query/XML.h"
 #include "rtl/Exception.h"
+#include "rtl/ISODateTime.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 
@@ -90,11 +88,16 @@ std::string ExponentToPlain(std::string_view text, std::string_view decimalSepar
     auto [last, error] = std::from_chars(begin, end, x);
     if (error != std::errc() || last != end)
         InvalidBcd(input);
-    // 18 significant digits, then the exact decimal form of that rounding.
+    // 18 significant digits, then the exact decimal form of that rounding
+    // (to_chars: the same digits in every locale).
     char scientific[64];
-    std::snprintf(scientific, sizeof scientific, "%.*e", ExponentSignificantDigits - 1, x);
-    std::string mantissa(scientific, std::strchr(scientific, 'e'));
-    int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+    const char* scientificEnd =
+        std::to_chars(scientific, scientific + sizeof scientific, x, std::chars_format::scientific,
+                      ExponentSignificantDigits - 1).ptr;
+    const char* e = std::find(static_cast<const char*>(scientific), scientificEnd, 'e');
+    std::string mantissa(static_cast<const char*>(scientific), e);
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), scientificEnd, exponent);
     bool negative = mantissa[0] == '-';
     std::string digits;
     for (char c : mantissa)
@@ -175,9 +178,11 @@ TBcd StrToBcdChecked(std::string_view text) {
 }
 
 TBcd FloatToBcdValue(double x) {
+    // 14 significant digits, plain or with an exponent as printf's %.14G
+    // chooses, written the same in every locale.
     char text[64];
-    std::snprintf(text, sizeof text, "%.14G", x);
-    return StrToBcdChecked(text, ".", "");
+    const char* end = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 14).ptr;
+    return StrToBcdChecked(std::string_view(text, static_cast<size_t>(end - text)), ".", "");
 }
 
 std::string BcdToStr(const TBcd& value, std::string_view decimalSeparator) {
@@ -201,11 +206,12 @@ std::string BcdToStr(const TBcd& value, std::string_view decimalSeparator) {
 }
 
 double BcdToDouble(const TBcd& value) {
-    return std::strtod(BcdToStr(value).c_str(), nullptr);
+    static const TFormatSettings c = CFormatSettings();
+    return StrToFloat(BcdToStr(value), c);
 }
 
 TBcd Int64ToBcd(std::int64_t value) {
-    return StrToBcdChecked(std::to_string(value), ".", "");
+    return StrToBcdChecked(IntToStr(value), ".", "");
 }
 
 int BcdCompare(const TBcd& a, const TBcd& b) {

@@ -58,13 +58,17 @@ public:
     void SetProcessedSQL(const TStringList& lines) { FProcessedSQL = lines; }
     void SetAdditionalInfo(const TStringList& lines) { FAdditionalInfo = lines; }
 
-private:
+    // The records of a handle, each message read whole, and the message they
+    // make. Shared with GetDiagText.
     struct TDiagnostics {
         std::string Message;
         std::vector<TDiagRec> Records;
+        bool InvalidHandle = false;  // the first read said SQL_INVALID_HANDLE
     };
-    EODBCError(TDiagnostics diagnostics, SQLRETURN retCode);
     static TDiagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN retCode);
+
+private:
+    EODBCError(TDiagnostics diagnostics, SQLRETURN retCode);
 
     std::vector<TDiagRec> FDiagRecs;
     SQLRETURN FRetCode;
@@ -82,8 +86,8 @@ inline void CheckODBC(SQLRETURN retCode, SQLSMALLINT handleType, SQLHANDLE handl
 }
 
 // The text an EODBCError would carry, without raising (for failures that are
-// only logged). Only records that read back with SQL_SUCCESS are used;
-// SQL_INVALID_HANDLE on the first raises Exception "Invalid handleType".
+// only logged). SQL_INVALID_HANDLE on the first record raises Exception
+// "Invalid handleType".
 std::string GetDiagText(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN retCode);
 
 }  // namespace brevan

@@ -27,6 +27,9 @@ public:
     explicit operator bool() const { return FHandle != nullptr; }
     // Frees the handle now (errors of the free are ignored).
     void Reset() noexcept;
+    // Forgets a handle that is already gone without freeing it again: a
+    // statement handle that SQLDisconnect freed with its connection.
+    void Abandon() noexcept { FHandle = nullptr; }
 
 private:
     SQLSMALLINT FType = 0;

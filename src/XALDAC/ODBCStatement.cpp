@@ -53,7 +53,7 @@ TODBCCustomStatement::TODBCCustomStatement()
 TODBCCustomStatement::~TODBCCustomStatement() {
     DropStaleHandle();
     FCursor->Close();
-    FreeHandle();
+    FStmtHandle.Reset();
 }
 
 TODBCDrvType TODBCCustomStatement::GetDriver() {
@@ -62,24 +62,21 @@ TODBCDrvType TODBCCustomStatement::GetDriver() {
     return ODBCDriverType;
 }
 
-void TODBCCustomStatement::Check(SQLRETURN retCode) const { CheckODBC(retCode, SQL_HANDLE_STMT, FStmtHandle); }
-
-void TODBCCustomStatement::FreeHandle() {
-    if (!FStmtHandle)
-        return;
-    if (ODBCLoaded())
-        ODBC().SQLFreeHandle(SQL_HANDLE_STMT, FStmtHandle);
-    FStmtHandle = nullptr;
+void TODBCCustomStatement::Check(SQLRETURN retCode) const {
+    CheckODBC(retCode, SQL_HANDLE_STMT, FStmtHandle.Get());
 }
 
 void TODBCCustomStatement::DropStaleHandle() {
-    if (FStmtHandle && HandleStale()) {
-        FStmtHandle = nullptr;
-        FPrepared = false;
-        ParamsBinded = false;
-        FCursor->Close();
-        FCursor->Clear();
-    }
+    if (FStmtHandle && HandleStale())
+        AbandonHandle();
+}
+
+void TODBCCustomStatement::AbandonHandle() {
+    FStmtHandle.Abandon();
+    FPrepared = false;
+    ParamsBinded = false;
+    FCursor->Close();
+    FCursor->Clear();
 }
 
 void TODBCCustomStatement::SetSQL(const TStringList& lines) {
@@ -113,12 +110,11 @@ void TODBCCustomStatement::ParseIntoParams() {
     FSQLChanged = false;
 }
 
-SQLHSTMT TODBCCustomStatement::AllocateHandle() {
+TODBCHandle TODBCCustomStatement::AllocateHandle() {
     SQLHDBC connection = GetConnectionHandle();
     if (!connection)
         throw EDatabaseError("Connection property not assigned");
-    SQLHSTMT handle = nullptr;
-    CheckODBC(ODBC().SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), SQL_HANDLE_DBC, connection);
+    TODBCHandle handle = TODBCHandle::Allocate(SQL_HANDLE_STMT, connection, SQL_HANDLE_DBC);
     FHandleConnection = connection;
     return handle;
 }
@@ -159,15 +155,17 @@ void TODBCCustomStatement::InternalPrepare() {
     if (trimmed == "SQL_NO_UNIQUE_KEY")
         throw EDatabaseError("Insufficient key column information for updating or refreshing");
     try {
-        if (!FStmtHandle)
-            FStmtHandle = AllocateHandle();
+        // Prepared and described on a local handle first: a failure frees it.
+        TODBCHandle handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
         std::string text = FProcessedSQL;
-        Check(ODBC().SQLPrepare(FStmtHandle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS));
-        FPrepared = true;
+        CheckODBC(ODBC().SQLPrepare(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
+                  handle.Get());
         if (SQLMonitor().HooksRegistered() > 0)
             SQLMonitor().LogSQL(this, TSQLMonitorAction::mPrepare, FProcessedSQL, FSQL.Text());
-        if (ParamCheck && FStmtHandle && GetConnectionHandle())
-            DescribeParams();
+        if (ParamCheck && GetConnectionHandle())
+            DescribeParams(handle.Get());
+        FStmtHandle = std::move(handle);
+        FPrepared = true;
     } catch (EODBCError& error) {
         error.SetOriginalSQL(FSQL);
         error.SetProcessedSQL(TStringList(FProcessedSQL));
@@ -175,9 +173,9 @@ void TODBCCustomStatement::InternalPrepare() {
     }
 }
 
-void TODBCCustomStatement::DescribeParams() {
+void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
     SQLSMALLINT count = 0;
-    Check(ODBC().SQLNumParams(FStmtHandle, &count));
+    CheckODBC(ODBC().SQLNumParams(handle, &count), SQL_HANDLE_STMT, handle);
     const bool monitored = SQLMonitor().HooksRegistered() > 0;
     if (count != FParams->Count() && monitored)
         SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
@@ -191,13 +189,13 @@ void TODBCCustomStatement::DescribeParams() {
             continue;  // it describes every parameter as long text: each keeps the type of its value
         SQLSMALLINT type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        SQLRETURN rc = ODBC().SQLDescribeParam(FStmtHandle, static_cast<SQLUSMALLINT>(i + 1), &type, &size, &digits,
-                                               &nullable);
+        SQLRETURN rc =
+            ODBC().SQLDescribeParam(handle, static_cast<SQLUSMALLINT>(i + 1), &type, &size, &digits, &nullable);
         if (rc != SQL_SUCCESS) {
             if (monitored)
                 SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
                                     Format("SQLDescribeParam error on param nº %d ( %s) \n\r%s",
-                                           {i + 1, param.Name(), GetDiagText(SQL_HANDLE_STMT, FStmtHandle, rc)}) +
+                                           {i + 1, param.Name(), GetDiagText(SQL_HANDLE_STMT, handle, rc)}) +
                                         "\n\rSQL:\n\r" + FSQL.Text());
         } else {
             type = CorrectSQLType(GetDriver(), type, size);
@@ -213,14 +211,13 @@ void TODBCCustomStatement::DescribeParams() {
 }
 
 void TODBCCustomStatement::InternalUnprepare(bool keepParams) {
-    if (FStmtHandle) {
-        ODBC().SQLFreeStmt(FStmtHandle, SQL_RESET_PARAMS);
-    }
+    if (FStmtHandle)
+        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_RESET_PARAMS);
     ParamsBinded = false;
     if (!keepParams)
         FParams->Clear();
     if (!IsCursorOpen())
-        FreeHandle();
+        FStmtHandle.Reset();
     FPrepared = false;
 }
 
@@ -261,7 +258,7 @@ void TODBCCustomStatement::BindParam(int number) {
             size = 1;
     }
     try {
-        Check(ODBC().SQLBindParameter(FStmtHandle, static_cast<SQLUSMALLINT>(number), direction, cType, sqlType,
+        Check(ODBC().SQLBindParameter(FStmtHandle.Get(), static_cast<SQLUSMALLINT>(number), direction, cType, sqlType,
                                       size, digits, pointer, bufferLength, param.IndicatorPtr()));
         param.SetBound(true);
     } catch (EODBCError& error) {
@@ -277,7 +274,7 @@ void TODBCCustomStatement::PutDataAtExecution() {
     FLastPutDataPieces = 0;
     for (;;) {
         SQLPOINTER token = nullptr;
-        SQLRETURN rc = ODBC().SQLParamData(FStmtHandle, &token);
+        SQLRETURN rc = ODBC().SQLParamData(FStmtHandle.Get(), &token);
         if (rc != SQL_NEED_DATA) {
             if (rc != SQL_NO_DATA)
                 Check(rc);
@@ -300,7 +297,7 @@ void TODBCCustomStatement::PutDataAtExecution() {
         SQLLEN sent = 0;
         do {
             const SQLLEN piece = std::min(PutDataPieceSize, length - sent);
-            Check(ODBC().SQLPutData(FStmtHandle, length > 0 ? const_cast<unsigned char*>(bytes + sent) : &empty,
+            Check(ODBC().SQLPutData(FStmtHandle.Get(), length > 0 ? const_cast<unsigned char*>(bytes + sent) : &empty,
                                     piece));
             ++FLastPutDataPieces;
             sent += piece;
@@ -362,20 +359,20 @@ void TODBCCustomStatement::Execute() {
         }
         FOpenCounter = FOpenCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FOpenCounter + 1;
         FLastPutDataPieces = 0;
-        SQLRETURN rc = ODBC().SQLExecute(FStmtHandle);
+        SQLRETURN rc = ODBC().SQLExecute(FStmtHandle.Get());
         // Information messages before the result (row counts, prints) are
         // passed over; a result with columns is kept even with a warning.
         while (rc == SQL_SUCCESS_WITH_INFO) {
             SQLSMALLINT columns = 0;
-            if (ODBCSucceeded(ODBC().SQLNumResultCols(FStmtHandle, &columns)) && columns > 0)
+            if (ODBCSucceeded(ODBC().SQLNumResultCols(FStmtHandle.Get(), &columns)) && columns > 0)
                 break;
-            rc = ODBC().SQLMoreResults(FStmtHandle);
+            rc = ODBC().SQLMoreResults(FStmtHandle.Get());
         }
         if (rc == SQL_NEED_DATA)
             PutDataAtExecution();
         else if (rc != SQL_NO_DATA)
             Check(rc);
-        FCursor->Init(FStmtHandle);
+        FCursor->Init(FStmtHandle.Get());
         if (FCursor->ColumnCount() > 0)
             FCursor->Open();
         if (SQLMonitor().HooksRegistered() > 0) {
@@ -383,7 +380,7 @@ void TODBCCustomStatement::Execute() {
             std::string text = MonitorName() + "Execution Time : " + std::to_string(std::llround(elapsed.count())) +
                                " ms\n";
             SQLLEN rows = -1;
-            if (ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle, &rows)) && rows >= 0)
+            if (ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle.Get(), &rows)) && rows >= 0)
                 text += "RowsAffected : " + std::to_string(rows) + "\n";
             SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, FProcessedSQL, text + "\n" + FSQL.Text());
         }
@@ -401,43 +398,39 @@ void TODBCCustomStatement::Execute() {
 void TODBCCustomStatement::ExecuteImediate() {
     DropStaleHandle();
     std::string text = FSQL.Text();
-    // A prepared statement keeps its handle: the text runs on a handle of its own.
+    // A prepared statement keeps its handle: the text runs on a handle of its
+    // own, freed when done. Otherwise the statement's handle (a new one kept
+    // only when the text ran) stays for RowsAffected.
     const bool ownHandle = FPrepared || IsCursorOpen();
-    SQLHSTMT handle = ownHandle ? nullptr : FStmtHandle;
-    if (!handle) {
-        if (ownHandle) {
-            SQLHDBC connection = GetConnectionHandle();
-            CheckODBC(ODBC().SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle), SQL_HANDLE_DBC, connection);
-        } else {
-            handle = FStmtHandle = AllocateHandle();
-        }
-    }
-    SQLRETURN rc = ODBC().SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    TODBCHandle handle;
+    if (ownHandle)
+        handle = AllocateHandle();
+    else
+        handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
+    SQLRETURN rc = ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     try {
         if (rc != SQL_NO_DATA)
-            CheckODBC(rc, SQL_HANDLE_STMT, handle);
+            CheckODBC(rc, SQL_HANDLE_STMT, handle.Get());
     } catch (EODBCError& error) {
         error.SetOriginalSQL(FSQL);
         error.SetProcessedSQL(FSQL);
-        if (ownHandle)
-            ODBC().SQLFreeHandle(SQL_HANDLE_STMT, handle);
         throw;
     }
-    if (ownHandle)
-        ODBC().SQLFreeHandle(SQL_HANDLE_STMT, handle);
-    else
-        ODBC().SQLFreeStmt(handle, SQL_CLOSE);
+    if (!ownHandle) {
+        ODBC().SQLFreeStmt(handle.Get(), SQL_CLOSE);
+        FStmtHandle = std::move(handle);
+    }
 }
 
 void TODBCCustomStatement::Close() {
     DropStaleHandle();
     if (IsCursorOpen()) {
         FCursor->Clear();
-        ODBC().SQLFreeStmt(FStmtHandle, SQL_UNBIND);
+        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_UNBIND);
         FCursor->Close();
     } else if (FStmtHandle) {
-        ODBC().SQLFreeStmt(FStmtHandle, SQL_UNBIND);
-        ODBC().SQLFreeStmt(FStmtHandle, SQL_CLOSE);
+        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_UNBIND);
+        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_CLOSE);
     }
 }
 
@@ -445,7 +438,7 @@ SQLLEN TODBCCustomStatement::RowsAffected() const {
     if (!FStmtHandle)
         return 0;
     SQLLEN rows = 0;
-    if (!ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle, &rows)))
+    if (!ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle.Get(), &rows)))
         return 0;
     return rows;
 }
@@ -454,13 +447,13 @@ void TODBCCustomStatement::GetAttribute(SQLINTEGER attribute, SQLPOINTER value, 
                                         SQLINTEGER* stringLength) {
     if (!FPrepared)
         throw EDatabaseError("Cannot perform this operation on unprepared statement");
-    Check(ODBC().SQLGetStmtAttr(FStmtHandle, attribute, value, bufferLength, stringLength));
+    Check(ODBC().SQLGetStmtAttr(FStmtHandle.Get(), attribute, value, bufferLength, stringLength));
 }
 
 void TODBCCustomStatement::SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
     if (!FPrepared)
         throw EDatabaseError("Cannot perform this operation on unprepared statement");
-    Check(ODBC().SQLSetStmtAttr(FStmtHandle, attribute, value, stringLength));
+    Check(ODBC().SQLSetStmtAttr(FStmtHandle.Get(), attribute, value, stringLength));
 }
 
 // ---------------------------------------------------------------- TODBCStatement
@@ -470,7 +463,7 @@ TODBCStatement::TODBCStatement(TODBCConnection* connection) { SetConnection(conn
 TODBCStatement::~TODBCStatement() {
     DropStaleHandle();
     FCursor->Close();
-    FreeHandle();
+    FStmtHandle.Reset();
     if (FConnection)
         FConnection->UnRegisterStatement(this);
 }
@@ -499,11 +492,7 @@ void TODBCStatement::CloseClient() {
 
 void TODBCStatement::ConnectionDestroyed() {
     // SQLDisconnect freed the handle with the connection.
-    FStmtHandle = nullptr;
-    FPrepared = false;
-    ParamsBinded = false;
-    FCursor->Close();
-    FCursor->Clear();
+    AbandonHandle();
     FConnection = nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "XALDAC/ODBCConnection.h"
 #include "XALDAC/ODBCCursor.h"
+#include "XALDAC/ODBCHandle.h"
 #include "XALDAC/ODBCParams.h"
 #include "rtl/StringList.h"
 
@@ -60,7 +61,7 @@ public:
     void GetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength, SQLINTEGER* stringLength);
     void SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength);
 
-    SQLHSTMT Handle() const { return FStmtHandle; }
+    SQLHSTMT Handle() const { return FStmtHandle.Get(); }
     SQLHDBC ConnectionHandle() { return GetConnectionHandle(); }
     TODBCCursor& Cursor() { return *FCursor; }
 
@@ -75,27 +76,32 @@ protected:
     // The driver kind of the connection, when one is known.
     virtual TODBCDrvType ConnectionDriverType() { return drvtUnspecified; }
     virtual void InternalPrepare();
-    // Frees the handle; the parameters go too unless keepParams.
+    // Frees the handle (unless a cursor is open on it); the parameters go too
+    // unless keepParams.
     virtual void InternalUnprepare(bool keepParams = false);
     // True when the handle went with its connection (closed or reopened
     // since the handle was allocated): SQLDisconnect freed it already.
     virtual bool HandleStale() const { return false; }
     // Forgets a stale handle without freeing it again.
     void DropStaleHandle();
+    // Forgets the handle that went with the connection, and everything on it.
+    void AbandonHandle();
 
     void ProcessSQL();
     // Parses the SQL into fresh parameters that keep the values of the old ones.
     void ParseIntoParams();
-    SQLHSTMT AllocateHandle();
-    void DescribeParams();
+    // A new handle under the connection (remembered as the handle's connection).
+    TODBCHandle AllocateHandle();
+    void DescribeParams(SQLHSTMT handle);
     void BindParam(int number);
     void PutDataAtExecution();
     void Decorate(EODBCError& error, bool withValues) const;
     std::string MonitorName() const;
     void Check(SQLRETURN retCode) const;
-    void FreeHandle();
 
-    SQLHSTMT FStmtHandle = nullptr;
+    // Allocated when first needed and kept while prepared or while a cursor
+    // is open on it; a new one is stored only once it did what it was for.
+    TODBCHandle FStmtHandle;
     SQLHDBC FHandleConnection = nullptr;  // the connection handle FStmtHandle was allocated under
     bool FSQLChanged = true;
     std::unique_ptr<TODBCCursor> FCursor;

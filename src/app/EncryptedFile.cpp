@@ -10,10 +10,6 @@ namespace brevan {
 
 namespace {
 
-bool IsEncrypted(const std::string& bytes) {
-    return !bytes.empty() && static_cast<unsigned char>(bytes[0]) == EncryptedFileMarker;
-}
-
 std::string Compress(const std::string& plain) {
     uLongf size = compressBound(plain.size());
     std::string out(size, '\0');
@@ -22,6 +18,11 @@ std::string Compress(const std::string& plain) {
     if (rc != Z_OK) throw Exception(std::string("Compression error: ") + zError(rc));
     out.resize(size);
     return out;
+}
+
+std::string SizeText(size_t bytes) {
+    constexpr size_t MiB = size_t{1} << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
 // RAII over an inflate stream.
@@ -34,7 +35,7 @@ public:
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    std::string Run(const std::string& compressed) {
+    std::string Run(const std::string& compressed, size_t maxPlainSize) {
         stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
         stream_.avail_in = static_cast<uInt>(compressed.size());
         std::string out;
@@ -49,8 +50,13 @@ public:
                 std::string reason = stream_.msg ? stream_.msg : (rc == Z_DATA_ERROR ? "unexpected end of data" : zError(rc));
                 throw Exception("Decompression error: " + reason);
             }
-            out.append(buffer, sizeof buffer - stream_.avail_out);
+            size_t produced = sizeof buffer - stream_.avail_out;
+            if (produced > maxPlainSize - out.size()) {
+                throw Exception("File too large: it decodes to more than " + SizeText(maxPlainSize));
+            }
+            out.append(buffer, produced);
         }
+        if (stream_.avail_in != 0) throw Exception("Decompression error: data after the end of the stream");
         return out;
     }
 
@@ -59,6 +65,15 @@ private:
 };
 
 }  // namespace
+
+bool HasEncryptedHeader(std::string_view bytes) {
+    if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != EncryptedFileMarker) return false;
+    auto cmf = static_cast<unsigned char>(bytes[1]);
+    auto flg = static_cast<unsigned char>(static_cast<unsigned char>(bytes[2]) ^ cmf);
+    bool deflate = (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7;
+    bool noDictionary = (flg & 0x20) == 0;
+    return deflate && noDictionary && (cmf * 256 + flg) % 31 == 0;
+}
 
 std::string EncodeBytes(const std::string& plain) {
     std::string stream = Compress(plain);
@@ -71,25 +86,25 @@ std::string EncodeBytes(const std::string& plain) {
     return out;
 }
 
-std::string DecodeBytes(const std::string& encrypted) {
+std::string DecodeBytes(const std::string& encrypted, size_t maxPlainSize) {
     if (encrypted.size() < 2) throw Exception("Decompression error: unexpected end of data");
     auto k = static_cast<unsigned char>(encrypted[1]);
     std::string stream;
     stream.reserve(encrypted.size() - 1);
     stream += static_cast<char>(k);
     for (size_t i = 2; i < encrypted.size(); ++i) stream += static_cast<char>(static_cast<unsigned char>(encrypted[i]) ^ k);
-    return Inflater().Run(stream);
+    return Inflater().Run(stream, maxPlainSize);
 }
 
 void EncodeFile(const std::string& source, const std::string& destination) {
     std::string plain = ReadFileBytes(source);
-    if (IsEncrypted(plain)) return;
+    if (HasEncryptedHeader(plain)) return;
     WriteFileAtomic(destination, EncodeBytes(plain));
 }
 
 bool DecodeToStream(const std::string& file, std::string& output) {
     std::string bytes = ReadFileBytes(file);
-    if (!IsEncrypted(bytes)) return false;
+    if (!HasEncryptedHeader(bytes)) return false;
     output = DecodeBytes(bytes);
     return true;
 }

@@ -2,20 +2,22 @@
 
 #include "app/Settings.h"
 #include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/FileDescriptor.h"
 #include "rtl/Files.h"
 #include "rtl/FormatDateTime.h"
 #include "rtl/Process.h"
 #include "rtl/StrUtils.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace brevan {
 
 namespace {
-
-constexpr int LogAttempts = 11;
-constexpr int LogRetryMilliseconds = 1000;
 
 // Leading blanks of the message, counted only while a later character follows.
 size_t LeadingBlanks(std::string_view message) {
@@ -24,16 +26,10 @@ size_t LeadingBlanks(std::string_view message) {
     return n;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool AppendOnce(const std::string& file, std::string_view entry) {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "ab"));
-    if (!out) return false;
-    if (std::fwrite(entry.data(), 1, entry.size(), out.get()) != entry.size()) return false;
-    if (std::fflush(out.get()) != 0) return false;
-    return std::fclose(out.release()) == 0;
+void ReportFailureOnce(const std::string& error) {
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    std::fprintf(stderr, "Cannot write the run log (later entries that fail are dropped): %s\n", error.c_str());
 }
 
 }  // namespace
@@ -67,23 +63,48 @@ std::string FormatLogEntry(int processId, std::string_view timeStamp, std::strin
 
 std::string LogTimeStamp() { return DateTimeToStr(Now()); }
 
-bool AppendLogEntry(const std::string& file, std::string_view entry, int attempts,
-                    const std::function<void(int)>& pause) {
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        if (AppendOnce(file, entry)) return true;
-        if (attempt < attempts) pause(LogRetryMilliseconds);
+bool AppendLogEntry(const std::string& file, std::string_view entry, std::string& error) {
+    TFileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd.IsOpen()) {
+        error = SystemErrorText("Cannot open file", file);
+        return false;
     }
-    return false;
+    int locked;
+    do {
+        locked = ::flock(fd.Get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        error = SystemErrorText("Cannot lock file", file);
+        return false;
+    }
+    try {
+        WriteAllBytes(fd.Get(), entry, file);  // one write unless the system cuts it short
+    } catch (const Exception& e) {
+        error = e.Message();
+        return false;
+    }
+    return true;  // closing the descriptor releases the lock
+}
+
+std::string MaskSecretArgument(std::string_view argument) {
+    size_t equals = argument.find('=');
+    if (equals == std::string_view::npos) return std::string(argument);
+    std::string name = UpperCase(argument.substr(0, equals));
+    for (const char* secret : {"PASS", "PWD", "SECRET", "TOKEN"}) {
+        if (name.find(secret) != std::string::npos) return std::string(argument.substr(0, equals + 1)) + "***";
+    }
+    return std::string(argument);
 }
 
 void WriteLog(std::string_view message) {
+    std::string error;
     try {
-        std::string file = LogFileName();
         std::string entry = FormatLogEntry(GetProcessId(), LogTimeStamp(), message);
-        AppendLogEntry(file, entry, LogAttempts, SleepMilliseconds);
-    } catch (...) {
-        // The run log never fails its caller.
+        if (AppendLogEntry(LogFileName(), entry, error)) return;
+    } catch (const std::exception& e) {
+        error = e.what();
     }
+    ReportFailureOnce(error);
 }
 
 void WriteLogGated(int logType, std::string_view message) {

@@ -3,7 +3,6 @@
 // later lines indented under the first; entries are separated by CR + blank.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,9 @@ const char* LogTypeCaption(int logType);
 bool LogTypeWritesFile(int logType);
 bool LogTypeWritesTable(int logType);
 
-// Appends one entry; never fails towards the caller (after 11 failed attempts,
-// one second apart, the entry is dropped).
+// Appends one entry; never fails towards the caller. The first entry that
+// cannot be written is reported once on standard error; later entries that
+// fail are dropped without a word and without waiting.
 void WriteLog(std::string_view message);
 // WriteLog when the log type asks for the text log (1 or 3).
 void WriteLogGated(int logType, std::string_view message);
@@ -27,8 +27,14 @@ std::string LogFileName();
 std::string FormatLogEntry(int processId, std::string_view timeStamp, std::string_view message);
 // The current time stamp: short date, a blank and the long time (no time at midnight).
 std::string LogTimeStamp();
-// Appends an entry with up to `attempts` tries; pause(ms) runs between two tries.
-bool AppendLogEntry(const std::string& file, std::string_view entry, int attempts,
-                    const std::function<void(int)>& pause);
+// Appends an entry with one write on an O_APPEND descriptor under an
+// exclusive flock, so that entries of concurrent writers (threads or
+// processes) never interleave; a new file gets mode 0600. Returns false and
+// sets error to the reason when the entry could not be written.
+bool AppendLogEntry(const std::string& file, std::string_view entry, std::string& error);
+
+// A command-line argument as the log shows it: the value of a name=value
+// whose name holds PASS, PWD, SECRET or TOKEN (in any case) becomes "***".
+std::string MaskSecretArgument(std::string_view argument);
 
 }  // namespace brevan

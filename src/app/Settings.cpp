@@ -76,11 +76,25 @@ std::string KindText(TSettingKind kind, const TSettingValue& value) {
     return text;
 }
 
+bool IsAbsolutePath(const char* path) { return path != nullptr && path[0] == PathDelim; }
+
+// The per-user configuration folder. Never a folder relative to the current
+// one: without an absolute XDG_CONFIG_HOME or HOME there is none.
 std::string ConfigHome() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return xdg;
+    if (xdg && *xdg) {
+        if (!IsAbsolutePath(xdg)) {
+            throw EFileError("No folder for the settings file and the run log: XDG_CONFIG_HOME is not an "
+                             "absolute path (\"" + std::string(xdg) + "\")");
+        }
+        return xdg;
+    }
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config";
+    if (!IsAbsolutePath(home)) {
+        throw EFileError("No folder for the settings file and the run log: HOME is not set to an absolute "
+                         "path and XDG_CONFIG_HOME is not set");
+    }
+    return std::string(home) + "/.config";
 }
 
 }  // namespace

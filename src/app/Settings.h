@@ -18,7 +18,8 @@ using TSettingValue = std::variant<std::int64_t, double, bool, std::string>;
 
 // The folder of the settings file and the run log, with a trailing separator:
 // the program's folder with -INI, else "$XDG_CONFIG_HOME/Brevan ETL/" (by
-// default "~/.config/Brevan ETL/"), created when missing.
+// default "~/.config/Brevan ETL/"), created when missing. Raises EFileError
+// when XDG_CONFIG_HOME is relative, or unset while HOME is unset or relative.
 std::string GetAppDataDir();
 // GetAppDataDir() + the program file's name with the extension ".ini".
 std::string GetSettingsFileName();

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 #include <cstdio>
@@ -19,11 +20,13 @@ namespace brevan {
 
 namespace {
 
-const char* const kUsage =
+const char* const kSynopsis =
     "Usage: brevan-etl [-INI] [-AUTO SCRIPT[,SCRIPT...] ... [NAME=VALUE ...]]\n"
     "       brevan-etl encrypt FILE [-INI]\n"
     "       brevan-etl decrypt FILE [-INI]\n"
-    "       brevan-etl --help | --version\n"
+    "       brevan-etl --help | --version\n";
+
+const char* const kDescription =
     "\n"
     "Runs ETL scripts (*.etl) over a date range and a set of stores and delivers what\n"
     "they select as XML, delimited or fixed-width files, database rows or HTTP uploads.\n"
@@ -36,6 +39,7 @@ const char* const kUsage =
     "                   afterwards the stored date range moves forward by its own length\n"
     "  encrypt FILE     replace FILE (a script) by its encrypted form (the word must come first)\n"
     "  decrypt FILE     replace an encrypted FILE by its plain form (the word must come first)\n"
+    "                   (the encrypted form hides a script from casual reading; it is not protection)\n"
     "\n"
     "Options:\n"
     "  -INI             keep the settings file and log.txt beside the program instead of\n"
@@ -44,6 +48,12 @@ const char* const kUsage =
     "The settings file is the program's name with .ini; the run log is log.txt in the\n"
     "same folder. Exit status: 0 when the run ended without error, 1 when an error was\n"
     "logged (a failed script, a failed file command, a bad command line).\n";
+
+// A command line that does not follow the grammar: the usage is printed too.
+class EUsageError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 const char* const kBannerRule =
     "=======================================================================================";
@@ -69,6 +79,22 @@ int RunInteractiveMode(const std::string& userParams) {
     throw Exception("The main window is not available in this build");
 }
 
+bool IsFileCommand(const std::vector<std::string>& argv, std::string_view word) {
+    return !argv.empty() && SameText(argv[0], word);
+}
+
+// The one FILE of "encrypt FILE [-INI]" or "decrypt FILE [-INI]".
+const std::string& FileCommandTarget(const std::vector<std::string>& argv) {
+    std::string word = LowerCase(argv[0]);
+    if (argv.size() < 2 || argv[1].empty() || argv[1][0] == '-') {
+        throw EUsageError(word + " needs a FILE right after it");
+    }
+    for (size_t i = 2; i < argv.size(); ++i) {
+        if (!SameText(argv[i], "-INI")) throw EUsageError(word + " takes one FILE and no other argument but -INI");
+    }
+    return argv[1];
+}
+
 // Runs the chosen mode; returns false when it reported a failure without raising.
 bool RunMode(const TStartupArgs& args, const std::vector<std::string>& argv) {
     if (args.AutoRequested) {
@@ -76,15 +102,21 @@ bool RunMode(const TStartupArgs& args, const std::vector<std::string>& argv) {
         AutoMode = true;
         return RunAutomaticMode(ScriptsFolder(), args.UserParams, args.ScriptNames);
     }
-    if (argv.size() >= 2 && SameText(argv[0], "encrypt")) {
-        EncodeFile(argv[1], argv[1]);
+    if (IsFileCommand(argv, "encrypt")) {
+        const std::string& file = FileCommandTarget(argv);
+        EncodeFile(file, file);
         return true;
     }
-    if (argv.size() >= 2 && SameText(argv[0], "decrypt")) {
-        DecodeFileInPlace(argv[1]);
+    if (IsFileCommand(argv, "decrypt")) {
+        DecodeFileInPlace(FileCommandTarget(argv));
         return true;
     }
     return RunInteractiveMode(args.UserParams) == 0;
+}
+
+void LogStop(const char* signalName) {
+    WriteLog(std::string("Stopped by ") + signalName);
+    WriteLog("Ending Brevan ETL...");
 }
 
 }  // namespace
@@ -99,7 +131,7 @@ TStartupArgs ScanArguments(const std::vector<std::string>& args) {
             result.LastOption = upper;
             if (upper == "-AUTO") result.AutoRequested = true;
         }
-        result.Echo += " : " + arg;
+        result.Echo += " : " + MaskSecretArgument(arg);
         if (result.LastOption == "-INI") result.SettingsBesideProgram = true;
         if (!isOption && result.LastOption == "-AUTO") {
             if (arg.find('=') != std::string::npos) {
@@ -115,7 +147,8 @@ TStartupArgs ScanArguments(const std::vector<std::string>& args) {
 int RunStartup(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kSynopsis, stdout);
+        std::fputs(kDescription, stdout);
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
@@ -123,6 +156,7 @@ int RunStartup(int argc, char** argv) {
         return 0;
     }
 
+    InstallStopSignals(LogStop);
     AutoMode = false;
     SettingsBesideProgram = false;
     bool ok = false;
@@ -131,9 +165,13 @@ int RunStartup(int argc, char** argv) {
         SettingsBesideProgram = scanned.SettingsBesideProgram;
         WriteLog(std::string(kBannerRule) + "\r\n Starting Brevan ETL (" + scanned.Echo + ")");
         ok = RunMode(scanned, args);
+    } catch (const EUsageError& e) {
+        std::fprintf(stderr, "brevan-etl: %s\n%s", e.what(), kSynopsis);
+        WriteLog(std::string("Exception: ") + e.what());
     } catch (const std::exception& e) {
         WriteLog(std::string("Exception: ") + e.what());
     }
+    EndIfStopRequested();
     WriteLog("Ending Brevan ETL...");
     return ok ? 0 : 1;
 }

@@ -1,31 +1,10 @@
-// Text helpers beside the XML tree: the ISO-like date-time form of parameter
-// values, temporary file names and blank stripping.
+// Text helpers of the XML tree: blank stripping.
 #pragma once
-
-#include "rtl/DateTime.h"
 
 #include <string>
 #include <string_view>
 
 namespace brevan {
-
-// "yyyymmdd'T'hh:mm:ss" without a separator (separator 0), else
-// "yyyy" + c + "mm" + c + "dd'T'hh:mm:ss": 2013-01-05T14:07:00.
-std::string DateTimeToISO(TDateTime value, char separator = 0);
-
-// Reads the forms DateTimeToISO writes, separators ignored (only digits, ':'
-// and 'T' are kept): a date, a date and time, or a time alone ("14:07:00").
-// Raises EConvertError "Invaild ISO DateTime format: <s>." for too short a
-// text, and the conversion errors of StrToInt/EncodeDate/EncodeTime for bad parts.
-TDateTime ISOToDateTime(std::string_view s);
-// True when ISOToDateTime would succeed.
-bool IsISODateTime(std::string_view s);
-
-// A new, empty file "TMP" + digit + four capital letters + ".TMP" in $TMPDIR
-// (else /tmp), created exclusively with mode 0600 so that no other process
-// can take the name; the caller writes it and removes it. Raises EFileError
-// when no file can be created there.
-std::string TempFileName();
 
 // S without the characters 0, 9 (tab), 10 (LF), 13 (CR) and 32 (blank).
 std::string StripBlanks(std::string_view s);

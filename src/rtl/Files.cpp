@@ -1,6 +1,8 @@
 #include "rtl/Files.h"
 
+#include "rtl/AtomicOutputFile.h"
 #include "rtl/Exception.h"
+#include "rtl/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,26 +14,12 @@
 
 namespace brevan {
 
-namespace {
-
 std::string SystemErrorText(const std::string& what, const std::string& path) {
-    return what + " \"" + path + "\": " + std::strerror(errno);
+    const char* reason = std::strerror(errno);
+    return what + " \"" + path + "\": " + reason;
 }
 
-// Closes the descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { int fd = fd_; fd_ = -1; return fd; }
-private:
-    int fd_;
-};
-
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+void WriteAllBytes(int fd, std::string_view bytes, const std::string& path) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -42,15 +30,13 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     }
 }
 
-}  // namespace
-
 std::string ReadFileBytes(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw EFileError(SystemErrorText("Cannot open file", path));
+    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen()) throw EFileError(SystemErrorText("Cannot open file", path));
     std::string data;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw EFileError(SystemErrorText("Cannot read file", path));
@@ -62,24 +48,9 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-    std::string temp = path + ".XXXXXX";
-    FileDescriptor fd(::mkstemp(temp.data()));
-    if (fd.get() < 0) throw EFileError(SystemErrorText("Cannot create file", path));
-    try {
-        WriteAll(fd.get(), bytes, path);
-        if (::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0) {
-            throw EFileError(SystemErrorText("Cannot write file", path));
-        }
-        if (::close(fd.release()) != 0) throw EFileError(SystemErrorText("Cannot write file", path));
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            throw EFileError(SystemErrorText("Cannot replace file", path));
-        }
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    TAtomicOutputFile out(path, mode);
+    out.Write(bytes);
+    out.Commit();
 }
 
 bool FileExists(const std::string& path) {

@@ -11,10 +11,15 @@ constexpr char PathDelim = '/';
 
 // Reads the whole file; raises EFileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
-// Replaces the file whole: writes a temporary file in the same folder, flushes
-// it to disk and renames it over the old one, so a crash or a full disk never
-// leaves a half-written file. A new file gets mode; an existing one keeps its mode.
+// Replaces the file whole through TAtomicOutputFile (AtomicOutputFile.h): a
+// temporary file in the same folder, flushed to disk and renamed over the old
+// one. A new file gets mode; an existing one keeps its mode, owner and links.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+
+// Writes every byte to fd; raises EFileError naming path when that fails.
+void WriteAllBytes(int fd, std::string_view bytes, const std::string& path);
+// The message of a failed file operation: what + " \"path\": " + the text of errno.
+std::string SystemErrorText(const std::string& what, const std::string& path);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);

@@ -9,6 +9,7 @@ namespace brevan {
 
 namespace {
 
+// A NUL is an ordinary character of an item, never a separator.
 bool IsSeparatorBlank(char c) { return c != '\0' && IsBlankByte(c); }
 
 // Reads a quoted part starting at text[pos] (the opening quote); a doubled
@@ -202,7 +203,7 @@ void TStringList::ParseDelimited(std::string_view text, const TDelimiting& d) {
             Add(ExtractQuoted(text, pos, d.Quote));
         } else {
             size_t start = pos;
-            while (pos < text.size() && text[pos] != d.Delimiter && (d.Strict || !IsBlankByte(text[pos]))) ++pos;
+            while (pos < text.size() && text[pos] != d.Delimiter && (d.Strict || !IsSeparatorBlank(text[pos]))) ++pos;
             Add(std::string(text.substr(start, pos - start)));
         }
         skipBlanks();

@@ -33,6 +33,16 @@ TCurrency TCurrency::FromDouble(double value) {
     return TCurrency{units};
 }
 
+namespace {
+
+// The value of a canonical decimal text ("-12.5"), whatever the C library's locale.
+double DecimalTextToDouble(const std::string& text) {
+    static const TFormatSettings c = CFormatSettings();
+    return StrToFloat(text, c);
+}
+
+}  // namespace
+
 bool TryCanonicalDecimal(std::string_view text, std::string& canonical) {
     std::string_view s = text;
     while (!s.empty() && IsBlankByte(s.front()))
@@ -225,7 +235,7 @@ std::int64_t Variant::ToInt64(TVarType target) const {
             break;
         }
         case TVarType::varFMTBcd:
-            if (RoundToInt64(std::strtod(FText.c_str(), nullptr), result))
+            if (RoundToInt64(DecimalTextToDouble(FText), result))
                 return result;
             OverflowError(target);
         default:
@@ -254,7 +264,7 @@ double Variant::AsDouble() const {
         case TVarType::varCurrency:
             return TCurrency{FInt}.ToDouble();
         case TVarType::varFMTBcd:
-            return std::strtod(FText.c_str(), nullptr);
+            return DecimalTextToDouble(FText);
         case TVarType::varString: {
             double value = 0;
             if (TryTextToDouble(value))

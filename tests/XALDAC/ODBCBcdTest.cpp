@@ -3,6 +3,8 @@
 #include "XALDAC/ODBCBcd.h"
 #include "rtl/FormatSettings.h"
 
+#include "CommaLocale.h"
+
 namespace brevan {
 namespace {
 
@@ -83,6 +85,18 @@ TEST(ODBCBcd, CompareIgnoresPrecisionAndScale) {
     EXPECT_EQ(BcdCompare(StrToBcdChecked("0.10", ".", ","), StrToBcdChecked("0.09", ".", ",")), 1);
     EXPECT_EQ(Int64ToBcd(-9223372036854775807LL - 1), StrToBcdChecked("-9223372036854775808", ".", ","));
     EXPECT_DOUBLE_EQ(BcdToDouble(StrToBcdChecked("-12.25", ".", ",")), -12.25);
+}
+
+// The C library's locale writing "1,5" changes none of the conversions.
+TEST(ODBCBcd, ConversionsIgnoreTheCLibraryLocale) {
+    test::CommaLocale locale;
+    BREVAN_ENTER_COMMA_LOCALE(locale);
+    EXPECT_EQ(BcdToStr(FloatToBcdValue(1.5)), "1.5");
+    EXPECT_EQ(BcdToStr(FloatToBcdValue(-1234.0625)), "-1234.0625");
+    EXPECT_EQ(BcdToStr(FloatToBcdValue(2.5e-9)), "0.0000000025");
+    EXPECT_EQ(BcdToStr(StrToBcdChecked("6.25E-1", ".", ",")), "0.625");
+    EXPECT_DOUBLE_EQ(BcdToDouble(StrToBcdChecked("-12.25", ".", ",")), -12.25);
+    EXPECT_EQ(BcdToStr(Int64ToBcd(-42)), "-42");
 }
 
 }  // namespace

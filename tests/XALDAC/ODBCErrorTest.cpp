@@ -4,6 +4,8 @@
 #include "XALDAC/ODBCEnvironment.h"
 #include "XALDAC/ODBCError.h"
 #include "XALDAC/ODBCHandle.h"
+#include "XALDAC/ODBCConnection.h"
+#include "rtl/StrUtils.h"
 #include "support/TestDatabases.h"
 
 namespace brevan {
@@ -78,6 +80,44 @@ TEST(ODBCError, RecordsOfAFailedCallInTheExactLayout) {
         return;
     }
     FAIL() << "no EODBCError";
+}
+
+// Long messages in accented text come whole (as far as the driver keeps
+// them) and end on whole characters, through EODBCError and GetDiagText alike.
+TEST(ODBCError, LongMessagesAreReadWhole) {
+    TODBCConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetParams(test::PostgresParams());
+    connection.Open();
+    auto repeat = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    struct Case { const char* expression; std::string message; };
+    const Case cases[] = {
+        {"'início ' || repeat('ação ', 300)", "início " + repeat("ação ", 300)},
+        // The driver keeps about 4 KB of a message, cutting where the bytes end.
+        {"'x' || repeat('é', 3000)", "x" + repeat("é", 2000)},
+    };
+    for (const Case& c : cases) {
+        TODBCHandle statement = TODBCHandle::Allocate(SQL_HANDLE_STMT, connection.Handle(), SQL_HANDLE_DBC);
+        std::string sql = std::string("DO $$BEGIN RAISE EXCEPTION '%', ") + c.expression + "; END$$";
+        SQLRETURN rc = ODBC().SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        ASSERT_EQ(rc, SQL_ERROR);
+        EODBCError error(SQL_HANDLE_STMT, statement.Get(), rc);
+        ASSERT_GE(error.Count(), 1) << c.expression;
+        std::string joined;
+        for (const TDiagRec& record : error.DiagRecs()) {
+            EXPECT_TRUE(IsValidUtf8(record.ErrorMsg())) << c.expression;
+            EXPECT_EQ(record.SQLState(), "P0001");
+            joined += record.ErrorMsg();
+        }
+        EXPECT_NE(joined.find(c.message), std::string::npos) << c.expression;
+        EXPECT_EQ(error.Message(), ExpectedBlocks(error));
+        EXPECT_EQ(GetDiagText(SQL_HANDLE_STMT, statement.Get(), rc), error.Message());
+    }
 }
 
 TEST(ODBCError, InvalidHandleWhileReadingTextRaises) {

@@ -164,6 +164,24 @@ TEST_P(StatementBehaviour, ExecuteImediateAndAttributes) {
     EXPECT_EQ(count->Cursor().Columns()[1].AsInteger(), 4);
 }
 
+// A statement whose text fails holds no handle afterwards, and runs again
+// once its text is right.
+TEST_P(StatementBehaviour, FailureLeavesNoHandleBehind) {
+    auto statement = Statement("select NOPE from NoSuchTable");
+    EXPECT_THROW(statement->ExecuteImediate(), EODBCError);
+    EXPECT_EQ(statement->Handle(), nullptr);
+    try {
+        statement->Prepare();  // SQLite refuses the text here, PostgreSQL only when it runs
+    } catch (const EODBCError&) {
+        EXPECT_FALSE(statement->Prepared());
+        EXPECT_EQ(statement->Handle(), nullptr);
+    }
+    EXPECT_THROW(statement->Execute(), EODBCError);
+    statement->SetSQLText("select count(*) from T");
+    statement->Execute();
+    EXPECT_EQ(statement->Cursor().Columns()[1].AsInteger(), 3);
+}
+
 TEST_P(StatementBehaviour, DialectRuleRewritesBeforeMarkersAreScanned) {
     SQLTransformations().SetEnabled(true);
     // Only the rule of this connection's driver kind applies.
@@ -270,7 +288,25 @@ TEST(StatementErrors, StatementWithoutConnection) {
     EXPECT_EQ(statement.Params().Count(), 0);
 }
 
-// SQLDisconnect frees the statement handles with the connection.
+// SQLDisconnect frees the statement handles with the connection: a statement
+// outliving its connection forgets its handle and can move to another one.
+TEST(StatementErrors, StatementOutlivesItsConnection) {
+    TStatementDatabase first(test::StatementTargets[0].Driver);
+    first.Exec("create table T (ID integer)");
+    auto connection = std::make_unique<TODBCConnection>();
+    connection->LoginPrompt = false;
+    connection->SetParams(first.Connection().Params());
+    TODBCStatement statement(connection.get());
+    statement.SetSQLText("select count(*) from T");
+    statement.Prepare();
+    connection.reset();
+    EXPECT_EQ(statement.Connection(), nullptr);
+    EXPECT_EQ(statement.Handle(), nullptr);
+    EXPECT_FALSE(statement.Prepared());
+    statement.SetConnection(&first.Connection());
+    statement.Execute();
+    EXPECT_EQ(statement.Cursor().Columns()[1].AsInteger(), 0);
+}
 
 }  // namespace
 }  // namespace brevan

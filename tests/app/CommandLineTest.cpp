@@ -1,45 +1,14 @@
 // Runs the real program, copied into a private folder and started with -INI so
 // that its settings and log.txt stay in that folder.
-#include "TempDir.h"
+#include "ProgramRun.h"
 #include "app/EncryptedFile.h"
 
 #include <filesystem>
-#include <gtest/gtest.h>
-#include <regex>
-#include <sys/wait.h>
 
 namespace brevan {
 
 using test::TempDir;
-
-namespace {
-
-class ProgramRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::filesystem::copy_file(std::string(BREVAN_BINARY_DIR) + "/brevan-etl", dir.File("brevan-etl"));
-    }
-    // Runs the program in the private folder; returns its exit code.
-    int Run(const std::string& args) {
-        std::string command = "cd '" + dir.Path() + "' && XDG_CONFIG_HOME='" + dir.Path() + "' ./brevan-etl " + args + " >stdout.txt 2>stderr.txt";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // The log with every "(pid) date time - " prefix replaced by "<P>" and the
-    // indentation of continuation lines by "<I>".
-    // (without -INI the log is in the per-user folder, XDG_CONFIG_HOME/Brevan ETL/).
-    std::string Log(const std::string& name = "log.txt") {
-        static const std::regex prefix(R"(\(\d+\) \d{4}-\d\d-\d\d( \d\d:\d\d:\d\d)? - )");
-        static const std::regex indent("\r\n +");
-        return std::regex_replace(std::regex_replace(TempDir::Read(dir.File(name)), prefix, "<P>"), indent, "\r\n<I>");
-    }
-    std::string Banner(const std::string& echo) {
-        return "<P>" + std::string(87, '=') + "\r\n<I>Starting Brevan ETL (" + echo + ")\r ";
-    }
-    TempDir dir;
-};
-
-}  // namespace
+using test::ProgramRun;
 
 TEST_F(ProgramRun, AutoWithoutScriptsLogsTheErrorAndFails) {
     EXPECT_EQ(Run("-INI -AUTO"), 1);
@@ -88,9 +57,9 @@ TEST_F(ProgramRun, ModesNotYetBuiltSayWhy) {
     std::string log = Log();
     EXPECT_NE(log.find(Banner("4 : -INI : -AUTO : vendas.etl : LOJA=1") + "<P>Exception: Automatic mode is not available yet"),
               std::string::npos) << log;
-    EXPECT_EQ(Run("encrypt"), 1);  // one argument: interactive mode
+    EXPECT_EQ(Run(""), 1);  // interactive mode
     std::string userLog = Log("Brevan ETL/log.txt");
-    EXPECT_EQ(userLog.find(Banner("1 : encrypt") + "<P>Exception: The main window is not available"), 0u) << userLog;
+    EXPECT_EQ(userLog.find(Banner("0") + "<P>Exception: The main window is not available"), 0u) << userLog;
 }
 
 TEST_F(ProgramRun, HelpAndVersionPrintWithoutLogging) {

@@ -1,5 +1,6 @@
 #include "app/EncryptedFile.h"
 
+#include "ErrorMessage.h"
 #include "TempDir.h"
 #include "rtl/Exception.h"
 
@@ -41,40 +42,51 @@ TEST(EncryptedFile, EncryptThenDecryptGivesBackTheBytes) {
     EXPECT_EQ(TempDir::Read(file), plain);
 }
 
-TEST(EncryptedFile, FilesInTheOtherFormAreLeftUntouched) {
+TEST(EncryptedFile, AFileIsTakenAsEncryptedByItsWholeHeader) {
     TempDir dir;
-    std::string startsWithX = dir.Write("x.etl", "x marks the spot");
-    EncodeFile(startsWithX, startsWithX);
-    EXPECT_EQ(TempDir::Read(startsWithX), "x marks the spot");
-
-    std::string plain = dir.Write("p.etl", "plain");
+    for (const std::string plain : {"x", "xx", "x marks the spot", "x\x78\x01\x02\x03", "x\x78\x9c", ""}) {
+        SCOPED_TRACE(plain);
+        std::string file = dir.Write("x.etl", plain);
+        EncodeFile(file, file);
+        std::string encrypted = TempDir::Read(file);
+        EXPECT_EQ(encrypted, EncodeBytes(plain));
+        EXPECT_TRUE(HasEncryptedHeader(encrypted));
+        EncodeFile(file, file);  // already encrypted: untouched
+        EXPECT_EQ(TempDir::Read(file), encrypted);
+        DecodeFileInPlace(file);
+        EXPECT_EQ(TempDir::Read(file), plain);
+        DecodeFileInPlace(file);  // plain: untouched
+        EXPECT_EQ(TempDir::Read(file), plain);
+    }
     std::string output = "kept";
-    EXPECT_FALSE(DecodeToStream(plain, output));
+    EXPECT_FALSE(DecodeToStream(dir.Write("p.etl", "plain"), output));
     EXPECT_EQ(output, "kept");
-    DecodeFileInPlace(plain);
-    EXPECT_EQ(TempDir::Read(plain), "plain");
-
-    std::string empty = dir.Write("e.etl", "");
-    EncodeFile(empty, empty);
-    DecodeFileInPlace(empty);
-    EXPECT_EQ(TempDir::Read(empty), "");
 }
 
 TEST(EncryptedFile, DamagedStreamsRaiseTheDecompressionError) {
     TempDir dir;
-    std::string file = dir.Write("a.etl", std::string(1000, 'a'));
-    EncodeFile(file, file);
-    std::string good = TempDir::Read(file);
-    for (const std::string& damaged : {good.substr(0, good.size() / 2), std::string("x"), std::string("x\x78\x01\x02\x03")}) {
+    std::string good = EncodeBytes(std::string(1000, 'a'));
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
+    const std::pair<std::string, std::string> cases[] = {
+        {good.substr(0, good.size() / 2), "Decompression error: unexpected end of data"},
+        {good.substr(0, 3), "Decompression error: unexpected end of data"},
+        {flipped, "Decompression error: "},
+        {good + "junk", "Decompression error: data after the end of the stream"},
+        {good + good, "Decompression error: data after the end of the stream"},
+    };
+    for (const auto& [damaged, message] : cases) {
         dir.Write("bad.etl", damaged);
-        try {
-            DecodeFileInPlace(dir.File("bad.etl"));
-            ADD_FAILURE() << "no error";
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Decompression error: ", 0), 0u) << e.what();
-        }
+        std::string error = test::MessageOf([&] { DecodeFileInPlace(dir.File("bad.etl")); });
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
         EXPECT_EQ(TempDir::Read(dir.File("bad.etl")), damaged);
     }
+}
+
+TEST(EncryptedFile, DecodedSizeIsCapped) {
+    std::string encrypted = EncodeBytes(std::string(5000, 'a'));
+    EXPECT_EQ(DecodeBytes(encrypted, 5000), std::string(5000, 'a'));
+    EXPECT_EQ(test::MessageOf([&] { DecodeBytes(encrypted, 4999); }), "File too large: it decodes to more than 4999 bytes");
 }
 
 TEST(EncryptedFile, LoadScriptTextReadsBothForms) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace brevan {
 
@@ -30,27 +32,50 @@ TEST(RunLog, IndentCountsCharactersNotBytes) {
     EXPECT_EQ(entry, prefix + "a\r\n" + std::string(prefix.size() - 1, ' ') + "b\r ");
 }
 
-TEST(RunLog, RetriesUntilTheFileCanBeOpened) {
+TEST(RunLog, ConcurrentEntriesArriveWhole) {
     test::TempDir dir;
     std::string file = dir.File("log.txt");
-    std::filesystem::create_directory(file);  // not writable as a file
-    int pauses = 0;
-    auto pause = [&](int ms) {
-        EXPECT_EQ(ms, 1000);
-        if (++pauses == 3) std::filesystem::remove(file);
-    };
-    EXPECT_TRUE(AppendLogEntry(file, "first\r ", 11, pause));
-    EXPECT_EQ(pauses, 3);
-    EXPECT_TRUE(AppendLogEntry(file, "second\r ", 11, pause));
-    EXPECT_EQ(test::TempDir::Read(file), "first\r second\r ");
+    const int writers = 8, entriesEach = 4;
+    auto entryOf = [](int writer, int n) { return "<" + std::string(100000, static_cast<char>('A' + writer)) + std::to_string(n) + ">"; };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int n = 0; n < entriesEach; ++n) {
+                std::string error;
+                EXPECT_TRUE(AppendLogEntry(file, entryOf(w, n), error)) << error;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    std::string log = test::TempDir::Read(file);
+    size_t total = 0;
+    for (int w = 0; w < writers; ++w) {
+        for (int n = 0; n < entriesEach; ++n) {
+            std::string entry = entryOf(w, n);
+            EXPECT_NE(log.find(entry), std::string::npos) << w << " " << n;
+            total += entry.size();
+        }
+    }
+    EXPECT_EQ(log.size(), total);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(RunLog, GivesUpSilentlyAfterTheLastAttempt) {
+TEST(RunLog, AFailedAppendSaysWhy) {
     test::TempDir dir;
-    std::string file = dir.File("missing-folder/log.txt");
-    int pauses = 0;
-    EXPECT_FALSE(AppendLogEntry(file, "lost", 11, [&](int) { ++pauses; }));
-    EXPECT_EQ(pauses, 10);
+    std::string error;
+    EXPECT_FALSE(AppendLogEntry(dir.File("missing-folder/log.txt"), "lost", error));
+    EXPECT_EQ(error, "Cannot open file \"" + dir.File("missing-folder/log.txt") + "\": No such file or directory");
+}
+
+TEST(RunLog, SecretArgumentsAreMasked) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"DB_PASSWORD=abc", "DB_PASSWORD=***"}, {"pwd=1", "pwd=***"},          {"ApiToken=x=y", "ApiToken=***"},
+        {"client_secret=", "client_secret=***"}, {"LOJA=PASSWORD", "LOJA=PASSWORD"}, {"PASSWORD", "PASSWORD"},
+        {"vendas.etl", "vendas.etl"},
+    };
+    for (const auto& [argument, shown] : cases) EXPECT_EQ(MaskSecretArgument(argument), shown) << argument;
 }
 
 TEST(RunLog, LogTypeGates) {

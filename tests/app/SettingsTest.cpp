@@ -70,6 +70,20 @@ TEST(Settings, WritesEachKindAndCreatesThePrivateFile) {
     EXPECT_FALSE(SettingsSectionExists("vendas.etl", file));
 }
 
+TEST(Settings, ALinkedSettingsFileStaysLinkedAndKeepsItsMode) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("shared"));
+    std::string real = dir.Write("shared/etl.ini", "[LOG]\nLOGTYPE=1\n");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink("shared/etl.ini", dir.File("etl.ini"));
+    WriteSetting(TSettingKind::Integer, "LOG", "LOGTYPE", dir.File("etl.ini"), std::int64_t{3});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("etl.ini")));
+    EXPECT_EQ(TempDir::Read(real), "[LOG]\nLOGTYPE=3\n\n");
+    struct stat st {};
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST(Settings, RoundingComesFromTheScriptSectionWhenItExists) {
     TempDir dir;
     std::string file = dir.Write("etl.ini", "[PARAMS]\nROUNDCURR=5\nROUNDTOT=6\nROUNDQNT=7\n[vendas.etl]\nROUNDQNT=4\n");

@@ -23,6 +23,7 @@ TEST(Startup, ArgumentScanFollowsTheCommandLineGrammar) {
         {{"LOJA=1", "-AUTO", "a.etl"}, "3 : LOJA=1 : -AUTO : a.etl", "-AUTO", "", "a.etl", true, false},
         {{"-AUTO", "HORA=10:30", "a.etl"}, "3 : -AUTO : HORA=10:30 : a.etl", "-AUTO", "HORA=10:30", "a.etl", true, false},
         {{"-AUTO", "LOJA=1"}, "2 : -AUTO : LOJA=1", "-AUTO", "LOJA=1", "", true, false},
+        {{"-AUTO", "a.etl", "DB_PWD=x:y"}, "3 : -AUTO : a.etl : DB_PWD=***", "-AUTO", "DB_PWD=x:y", "a.etl", true, false},
         {{"encrypt", "f.etl"}, "2 : encrypt : f.etl", "", "", "", false, false},
         {{"-Ini", "x"}, "2 : -Ini : x", "-INI", "", "", false, true},
         {{"-INIX", "-AUTOMATIC"}, "2 : -INIX : -AUTOMATIC", "", "", "", false, false},

@@ -63,8 +63,8 @@ TEST(ScriptFile, DamagedEncryptedFileFailsWithAnError) {
     std::string bytes = TempDir::Read(file);
     dir.Write("bad.etl", bytes.substr(0, bytes.size() / 2));
     EXPECT_THROW(LoadScriptDefinition(file), Exception);
-    dir.Write("x.etl", "x");  // a lone marker byte
-    EXPECT_THROW(LoadScriptDefinition(dir.File("x.etl")), Exception);
+    dir.Write("header.etl", bytes.substr(0, 3));  // the encrypted header alone
+    EXPECT_THROW(LoadScriptDefinition(dir.File("header.etl")), Exception);
 }
 
 TEST(ScriptFile, DefinitionTextCases) {

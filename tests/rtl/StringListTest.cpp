@@ -114,6 +114,42 @@ TEST(StringList, EditingAndIndexErrors) {
     EXPECT_THROW(list[-1], EStringListError);
 }
 
+// A NUL is an ordinary character to every reader (a value read from a
+// database may hold one): each finishes and keeps it.
+TEST(StringList, ReadersKeepNulCharacters) {
+    using namespace std::string_literals;
+    const std::string nul = "b=:\0"s "2";
+    struct Case { const char* reader; void (*read)(TStringList&, const std::string&); Items items; };
+    const Case cases[] = {
+        {"CommaText", [](TStringList& l, const std::string& t) { l.SetCommaText(t); }, {nul}},
+        {"CommaText, NUL after a blank", [](TStringList& l, const std::string& t) { l.SetCommaText("a \0"s + t); },
+         {"a", "\0"s + nul}},
+        {"CommaText, quoted", [](TStringList& l, const std::string& t) { l.SetCommaText("\"" + t + "\",x"); },
+         {nul, "x"}},
+        {"DelimitedText", [](TStringList& l, const std::string& t) { l.SetDelimitedText(t + ",\0"s); },
+         {nul, "\0"s}},
+        {"DelimitedText, strict", [](TStringList& l, const std::string& t) {
+             l.StrictDelimiter = true;
+             l.SetDelimitedText(t + ","s);
+         }, {nul, ""}},
+        {"Text", [](TStringList& l, const std::string& t) { l.SetText(t + "\r\n\0"s); }, {nul, "\0"s}},
+        {"LoadFromFile", [](TStringList& l, const std::string& t) {
+             test::TempDir dir;
+             l.LoadFromFile(dir.Write("nul.txt", t + "\n"));
+         }, {nul}},
+    };
+    for (const Case& c : cases) {
+        TStringList list;
+        c.read(list, nul);
+        EXPECT_EQ(list.ToVector(), c.items) << c.reader;
+    }
+    TStringList list;
+    list.SetCommaText(nul);
+    EXPECT_EQ(list.Names(0), "b");
+    EXPECT_EQ(list.Values("b"), ":\0"s "2");
+    EXPECT_EQ(list.CommaText(), "\"" + nul + "\"");
+}
+
 TEST(StringList, FilesRoundTrip) {
     test::TempDir dir;
     TStringList list("ação\r\nlinha 2");

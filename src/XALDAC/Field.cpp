@@ -1,0 +1,241 @@
+#include "XALDAC/Field.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "XALDAC/DataSet.h"
+#include "rtl/Format.h"
+#include "rtl/FormatDateTime.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+// A text slot whose value did not fit: the value is in the long-value string.
+constexpr std::uint32_t OverflowLength = std::numeric_limits<std::uint32_t>::max();
+
+// Numeric text with "." whatever separator the cursor localised it to.
+std::string DotText(std::string_view text) {
+    const std::string& separator = FormatSettings().DecimalSeparator;
+    if (separator == "." || text.find(separator) == std::string_view::npos)
+        return std::string(text);
+    return StringReplace(text, separator, ".");
+}
+
+}  // namespace
+
+TField::TField(TDataSet& dataSet, int fieldNo, TDescription description, TLayout layout)
+    : FDataSet(&dataSet), FFieldNo(fieldNo), FDescription(std::move(description)), FLayout(layout) {}
+
+const std::uint8_t* TField::Data() const {
+    const TRecordView& record = FDataSet->CurrentRecord();
+    if (!record.Fixed)
+        return nullptr;
+    const std::uint8_t* flag = record.Fixed + FLayout.Offset;
+    return *flag ? flag + 1 : nullptr;
+}
+
+template <class T>
+T TField::Read(const std::uint8_t* data) const {
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+std::string_view TField::TextValue(const std::uint8_t* data) const {
+    const std::string* longs = FDataSet->CurrentRecord().Longs;
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsText: case TFieldStorage::fsDecimalText: {
+            const auto length = Read<std::uint32_t>(data);
+            if (length == OverflowLength)
+                return longs[FLayout.LongIndex];
+            return {reinterpret_cast<const char*>(data) + sizeof length, length};
+        }
+        case TFieldStorage::fsLongText: case TFieldStorage::fsLongBytes:
+            return longs[FLayout.LongIndex];
+        default:
+            return {};
+    }
+}
+
+bool TField::IsNull() const { return Data() == nullptr; }
+
+void TField::ConversionError(const char* target) const {
+    throw EDatabaseError("Cannot access field '" + Name() + "' as type " + target);
+}
+
+void TField::AppendString(std::string& out) const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return;
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsText: case TFieldStorage::fsDecimalText:
+        case TFieldStorage::fsLongText: case TFieldStorage::fsLongBytes:
+            out.append(TextValue(data));
+            return;
+        default:
+            out += AsString();
+    }
+}
+
+std::string TField::AsString() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return {};
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsInt16: return IntToStr(Read<std::int16_t>(data));
+        case TFieldStorage::fsInt32: return IntToStr(Read<std::int32_t>(data));
+        case TFieldStorage::fsInt64: return IntToStr(Read<std::int64_t>(data));
+        case TFieldStorage::fsDouble: return FloatToStr(Read<double>(data));
+        case TFieldStorage::fsBoolean: return *data ? "True" : "False";
+        case TFieldStorage::fsDateTime: {
+            const auto value = Read<TDateTime>(data);
+            if (DataType() == ftDate)
+                return DateToStr(value);
+            if (DataType() == ftTime)
+                return TimeToStr(value);
+            return DateTimeToStr(value);
+        }
+        default:
+            return std::string(TextValue(data));
+    }
+}
+
+std::int64_t TField::AsLargeInt() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return 0;
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsInt16: return Read<std::int16_t>(data);
+        case TFieldStorage::fsInt32: return Read<std::int32_t>(data);
+        case TFieldStorage::fsInt64: return Read<std::int64_t>(data);
+        case TFieldStorage::fsBoolean: return *data ? 1 : 0;
+        case TFieldStorage::fsLongBytes: ConversionError("LargeInt");
+        default: return AsVariant().AsInt64();
+    }
+}
+
+std::int32_t TField::AsInteger() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return 0;
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsInt16: return Read<std::int16_t>(data);
+        case TFieldStorage::fsInt32: return Read<std::int32_t>(data);
+        case TFieldStorage::fsLongBytes: ConversionError("Integer");
+        default: return AsVariant().AsInteger();
+    }
+}
+
+double TField::AsFloat() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return 0;
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsDouble: case TFieldStorage::fsDateTime: return Read<double>(data);
+        case TFieldStorage::fsInt16: case TFieldStorage::fsInt32: case TFieldStorage::fsInt64:
+            return static_cast<double>(AsLargeInt());
+        case TFieldStorage::fsLongBytes: ConversionError("Float");
+        default: return AsVariant().AsDouble();
+    }
+}
+
+bool TField::AsBoolean() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return false;
+    if (FLayout.Storage == TFieldStorage::fsBoolean)
+        return *data != 0;
+    if (FLayout.Storage == TFieldStorage::fsLongBytes)
+        ConversionError("Boolean");
+    return AsVariant().AsBoolean();
+}
+
+TDateTime TField::AsDateTime() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return 0;
+    if (FLayout.Storage == TFieldStorage::fsDateTime)
+        return Read<TDateTime>(data);
+    if (FLayout.Storage == TFieldStorage::fsLongBytes)
+        ConversionError("DateTime");
+    return AsVariant().AsDateTime();
+}
+
+TBcd TField::AsBcd() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return ZeroBcd();
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsDecimalText:
+            return StrToBcdChecked(DotText(Trim(TextValue(data))), ".", ",");
+        case TFieldStorage::fsInt16: case TFieldStorage::fsInt32: case TFieldStorage::fsInt64:
+            return Int64ToBcd(AsLargeInt());
+        case TFieldStorage::fsLongBytes:
+            ConversionError("BCD");
+        default:
+            return StrToBcdChecked(AsVariant().AsDecimalText(), ".", ",");
+    }
+}
+
+TCurrency TField::AsCurrency() const {
+    if (FLayout.Storage == TFieldStorage::fsLongBytes)
+        ConversionError("Currency");
+    return IsNull() ? TCurrency{} : AsVariant().AsCurrency();
+}
+
+TBytes TField::AsBytes() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return {};
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsText: case TFieldStorage::fsDecimalText:
+        case TFieldStorage::fsLongText: case TFieldStorage::fsLongBytes: {
+            const std::string_view bytes = TextValue(data);
+            return TBytes(bytes.begin(), bytes.end());
+        }
+        default:
+            return AsVariant().AsBytes();
+    }
+}
+
+Variant TField::AsVariant() const {
+    const std::uint8_t* data = Data();
+    if (!data)
+        return Variant::Null();
+    switch (FLayout.Storage) {
+        case TFieldStorage::fsInt16: return Variant(Read<std::int16_t>(data));
+        case TFieldStorage::fsInt32: return Variant(Read<std::int32_t>(data));
+        case TFieldStorage::fsInt64: return Variant(static_cast<long long>(Read<std::int64_t>(data)));
+        case TFieldStorage::fsDouble: return Variant(Read<double>(data));
+        case TFieldStorage::fsBoolean: return Variant(*data != 0);
+        case TFieldStorage::fsDateTime: return Variant::FromDate(Read<TDateTime>(data));
+        case TFieldStorage::fsDecimalText: {
+            const std::string text = DotText(Trim(TextValue(data)));
+            try {
+                return Variant::FromDecimalText(text);
+            } catch (const EConvertError&) {
+                return Variant(text);  // not a number (NaN and the like): its text
+            }
+        }
+        case TFieldStorage::fsLongBytes: return Variant(AsBytes());
+        default: return Variant(std::string(TextValue(data)));
+    }
+}
+
+std::string TField::GetText(bool displayText) const {
+    if (!Settings.OnGetText)
+        return AsString();
+    std::string text;  // the hook makes the whole text
+    Settings.OnGetText(*this, text, displayText);
+    return text;
+}
+
+void TField::SetValue(const Variant&) {
+    throw EDatabaseError("Field '" + DisplayName() + "' cannot be modified");
+}
+
+}  // namespace brevan

@@ -1,0 +1,146 @@
+#include "rtl/AtomicOutputFile.h"
+
+#include "rtl/Exception.h"
+#include "rtl/Files.h"
+#include "rtl/TempFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brevan {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr int kMaxLinks = 40;
+
+std::string ReadLink(const std::string& link, size_t size) {
+    std::string text(size + 1, '\0');
+    ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
+    if (n < 0) throw EFileError(SystemErrorText("Cannot read link", link));
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+// The file that path names once its symbolic links are followed; a link to a
+// file that does not exist yet names that file.
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string link = ReadLink(current, static_cast<size_t>(st.st_size));
+        current = !link.empty() && link[0] == PathDelim ? link : ExtractFilePath(current) + link;
+    }
+    errno = ELOOP;
+    throw EFileError(SystemErrorText("Cannot write file", path));
+}
+
+// Makes a rename inside folder durable; a folder that cannot be opened is left as it is.
+void SyncFolder(const std::string& file) {
+    std::string folder = ExtractFilePath(file);
+    TFileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.IsOpen()) ::fsync(fd.Get());
+}
+
+}  // namespace
+
+TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode)
+    : path_(path), target_(FollowLinks(path)) {
+    mode_t mode = InspectTarget(newFileMode);
+    temp_ = target_ + ".XXXXXX";
+    fd_ = TFileDescriptor(CreateTemporaryFile(temp_));
+    if (!fd_.IsOpen()) throw EFileError(SystemErrorText("Cannot create file", path_));
+    try {
+        PrepareOwnership();
+        if (::fchmod(fd_.Get(), mode) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+    } catch (...) {
+        fd_.Reset();
+        DeleteTemporaryFile(temp_);
+        throw;
+    }
+}
+
+// Refuses a target that is not a regular file or that the user may not write;
+// returns the mode the new content gets (the old file's, else newFileMode).
+mode_t TAtomicOutputFile::InspectTarget(mode_t newFileMode) {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return newFileMode;
+        throw EFileError(SystemErrorText("Cannot write file", path_));
+    }
+    if (!S_ISREG(st.st_mode)) throw EFileError("Cannot write file \"" + path_ + "\": not a regular file");
+    if (::access(target_.c_str(), W_OK) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+    exists_ = true;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+    return st.st_mode & 07777;
+}
+
+TAtomicOutputFile::~TAtomicOutputFile() {
+    if (temp_.empty()) return;
+    fd_.Reset();
+    DeleteTemporaryFile(temp_);
+}
+
+// The new file takes the old one's owner and group; when the process may not
+// give it those, the content is copied into the old file instead of renamed.
+void TAtomicOutputFile::PrepareOwnership() {
+    if (!exists_ || (uid_ == ::geteuid() && gid_ == ::getegid())) return;
+    if (::fchown(fd_.Get(), uid_, gid_) != 0) copyAtCommit_ = true;
+}
+
+void TAtomicOutputFile::Write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() <= kBufferSize) {
+        buffer_.append(bytes);
+        return;
+    }
+    Flush();
+    if (bytes.size() >= kBufferSize) {
+        WriteAllBytes(fd_.Get(), bytes, path_);
+    } else {
+        buffer_.assign(bytes);
+    }
+}
+
+void TAtomicOutputFile::Flush() {
+    WriteAllBytes(fd_.Get(), buffer_, path_);
+    buffer_.clear();
+}
+
+void TAtomicOutputFile::CopyIntoTarget() {
+    TFileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!out.IsOpen()) throw EFileError(SystemErrorText("Cannot write file", path_));
+    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) throw EFileError(SystemErrorText("Cannot read file", temp_));
+    char chunk[kBufferSize];
+    for (;;) {
+        ssize_t n = ::read(fd_.Get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EFileError(SystemErrorText("Cannot read file", temp_));
+        if (n == 0) break;
+        WriteAllBytes(out.Get(), std::string_view(chunk, static_cast<size_t>(n)), path_);
+    }
+    if (::fsync(out.Get()) != 0 || ::close(out.Release()) != 0) {
+        throw EFileError(SystemErrorText("Cannot write file", path_));
+    }
+}
+
+void TAtomicOutputFile::Commit() {
+    if (temp_.empty()) return;
+    Flush();
+    if (::fsync(fd_.Get()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+    if (copyAtCommit_) {
+        CopyIntoTarget();
+        fd_.Reset();
+        DeleteTemporaryFile(temp_);
+    } else {
+        if (::close(fd_.Release()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+        if (!PublishTemporaryFile(temp_, target_)) throw EFileError(SystemErrorText("Cannot replace file", path_));
+        SyncFolder(target_);
+    }
+    temp_.clear();
+}
+
+}  // namespace brevan

@@ -1,0 +1,33 @@
+// Temporary files of the process. Every temporary file is created through
+// here and stays registered until it is published or deleted, so that a stop
+// by signal (StopSignals.h) can remove whatever is left.
+#pragma once
+
+#include <string>
+
+namespace brevan {
+
+// Creates a new file from a mkstemp pattern ("...XXXXXX"), exclusively, with
+// mode 0600, and registers it; returns the open descriptor and fills in path.
+// Returns -1 and sets errno when the file cannot be created.
+int CreateTemporaryFile(std::string& path);
+
+// Renames a registered temporary file over target and forgets it, in one step
+// that a stop cannot cut in half. Returns false and sets errno when rename fails.
+bool PublishTemporaryFile(const std::string& path, const std::string& target);
+
+// Unlinks a registered temporary file (if it still exists) and forgets it.
+void DeleteTemporaryFile(const std::string& path);
+
+// Unlinks every registered temporary file; later creations and publications
+// wait until the process has ended. Called once, when the process stops.
+void RemoveTemporaryFilesForStop();
+
+// A new, empty file "TMP" + digit + four capital letters + ".TMP" in $TMPDIR
+// (else /tmp), created exclusively with mode 0600 so that no other process
+// can take the name, and registered as above; the caller writes it and
+// removes it with DeleteTemporaryFile. Raises EFileError when no file can be
+// created there.
+std::string TempFileName();
+
+}  // namespace brevan
