@@ -3,6 +3,7 @@
 #include "XALDAC/DACDatabase.h"
 #include "XALDAC/DACLog.h"
 #include "XALDAC/DACTypes.h"
+#include "XALDAC/ODBCStatement.h"
 
 namespace brevan {
 
@@ -131,10 +132,15 @@ void TDACTransaction::CloseStatements() {
     if (!HeldConnectionOpen())
         return;
     FConnection->CloseDataSets();
+    // A statement keeps its preparation: only its cursor is closed.
     for (int i = FConnection->StatementCount() - 1; i >= 0; --i) {
-        TODBCConnectionClient* statement = FConnection->Statements(i);
-        if (statement->ClientActive())
-            statement->CloseClient();
+        TODBCConnectionClient* client = FConnection->Statements(i);
+        if (!client->ClientActive())
+            continue;
+        if (auto* statement = dynamic_cast<TODBCCustomStatement*>(client))
+            statement->Close();
+        else
+            client->CloseClient();
     }
 }
 

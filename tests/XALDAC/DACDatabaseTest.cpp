@@ -57,6 +57,10 @@ TEST_P(DACDatabaseTest, DataSourceNameConnectsWithTheProductOfItsDriver) {
     EXPECT_EQ(database.DBType(), GetParam().Type);
     database.Open();
     EXPECT_EQ(database.DBType(), GetParam().Type);
+    database.Close();
+    EXPECT_EQ(database.DefaultDriver(), drvtUnspecified);
+    database.Open();
+    EXPECT_NE(database.DefaultDriver(), drvtUnspecified);
 }
 
 TEST_P(DACDatabaseTest, DialectRulesComeFromTheTableOnceAndBuiltInsWin) {
@@ -89,6 +93,13 @@ TEST_P(DACDatabaseTest, MetadataIgnoresCaseAndFindsLaterTablesAfterClearCache) {
     Exec("CREATE TABLE sort_Order_T (ID INTEGER NOT NULL, NAME VARCHAR(20), B INTEGER NOT NULL, "
          "PRIMARY KEY (B, ID))");
     Exec("CREATE TABLE sortXorder_t (OTHER INTEGER)");  // "_" must not match any character
+    // A table of the same name in another database of the server.
+    std::unique_ptr<test::TTestDatabase> other = GetParam().Create();
+    TDACDatabase otherDatabase;
+    otherDatabase.LoginPrompt = false;
+    otherDatabase.SetParams(other->Params());
+    otherDatabase.Open();
+    ExecuteText(otherDatabase, "CREATE TABLE sort_Order_T (OTHER INTEGER)");
     FDatabase->ClearCache();
     EXPECT_TRUE(FDatabase->TableExist("SORT_ORDER_T"));
     EXPECT_TRUE(FDatabase->TableExist("sort_order_t"));

@@ -59,6 +59,13 @@ TEST_P(DACSQLTest, ReadingParamsStartsTheTransaction) {
     sql.ExecQuery();
     EXPECT_EQ(sql.Fields(0).AsInteger(), 42);
 
+    // An end of the transaction closes the cursor; the statement stays prepared.
+    transaction->Commit();
+    EXPECT_FALSE(sql.Open());
+    EXPECT_TRUE(sql.Prepared());
+    sql.ExecQuery();
+    EXPECT_EQ(sql.Fields(0).AsInteger(), 42);
+
     // Given back, the statement is detached; it follows the next connection.
     transaction->ResetConnection();
     EXPECT_FALSE(sql.Open());

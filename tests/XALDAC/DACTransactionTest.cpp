@@ -7,6 +7,7 @@
 #include "XALDAC/DACGenerator.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
+#include "XALDAC/ODBCError.h"
 #include "rtl/DateTime.h"
 
 namespace brevan {
@@ -55,8 +56,9 @@ TEST_P(DACTransactionTest, OnlyCommitCommits) {
         Insert(*transaction, 1);
         c.Leave(transaction);
         EXPECT_EQ(Ids(), "0");
-        if (transaction)
+        if (transaction) {
             EXPECT_EQ(transaction->Connection(), nullptr);
+        }
     }
     FDatabase->Open();
     auto transaction = NewTransaction();
@@ -119,6 +121,22 @@ TEST_P(DACTransactionTest, NoWaitLimitsTheLockWait) {
     const char* expected = GetParam().Type == DBPostgreSQL ? "5s" : GetParam().Type == DBMySql ? "5" : "5000";
     auto transaction = NewTransaction("read_committed,nowait");
     EXPECT_EQ(QueryTextRows(*transaction->GetConnection(), query).at(0).at(0).value_or(""), expected);
+}
+
+TEST_P(DACTransactionTest, ALockConflictFailsInsteadOfWaitingForEver) {
+    Exec("INSERT INTO items VALUES (1)");
+    auto holder = NewTransaction();
+    ExecuteText(*holder->GetConnection(), "UPDATE items SET ID = 2");
+    auto waiter = NewTransaction();
+    try {
+        ExecuteText(*waiter->GetConnection(), "UPDATE items SET ID = 3");
+        ADD_FAILURE() << "the second writer did not fail";
+    } catch (const EODBCError& error) {
+        EXPECT_EQ(FDatabase->GetErrorInfo(error).ErrorType, tpDeadLock) << error.Message();
+    }
+    waiter.reset();
+    holder->Commit();
+    EXPECT_EQ(Ids(), "2");
 }
 
 TEST_P(DACTransactionTest, DisconnectTellsTheTransactionItsConnectionIsGone) {
@@ -186,6 +204,36 @@ TEST_P(DACTransactionTest, GeneratorValuesGrowAndSurviveRollback) {
     other->Open();
     EXPECT_GT(GenID(*other, "TMPTABLE_ID", 1), second);
     EXPECT_EQ(GenID(*other, "OTHER_ID", 1), 1);
+}
+
+// Free entries beyond the minimum and 70 % of the pool are trimmed, the
+// oldest first, 30 % of the free ones at a time.
+TEST(DACConnectionPool, SurplusFreeConnectionsAreTrimmedOldestFirst) {
+    test::TSQLiteDatabase file;
+    TDACDatabase database;
+    database.LoginPrompt = false;
+    database.SetParams(file.Params());
+    database.Open();  // looking for the rules table leaves one free entry
+    TDACConnectionPool& pool = database.Pool();
+    ASSERT_EQ(pool.Count(), 1);
+    std::vector<std::unique_ptr<TDACTransaction>> transactions;
+    for (int i = 0; i < 5; ++i) {
+        transactions.push_back(TDACTransaction::CreateNewTransaction(&database, "read_committed"));
+        transactions.back()->GetConnection();
+    }
+    TODBCConnection* third = transactions[2]->Connection();
+    struct Step {
+        int Count, Free;
+    };
+    const Step steps[] = {{6, 2}, {6, 3}, {6, 4}, {4, 3}, {3, 3}};
+    for (size_t i = 0; i < transactions.size(); ++i) {
+        transactions[i].reset();
+        EXPECT_EQ(pool.Count(), steps[i].Count) << i;
+        EXPECT_EQ(pool.CountFree(), steps[i].Free) << i;
+    }
+    EXPECT_TRUE(pool.Exists(third));
+    pool.Trim(true);
+    EXPECT_EQ(pool.Count(), 0);
 }
 
 }  // namespace
