@@ -129,6 +129,7 @@ void TXALDACQuery::Close() {
 void TXALDACQuery::PrepareParams() {
     if (!Database() || !FSQLChanged)
         return;
+    FUnanswered.Clear();
     TSQLParser parser;
     parser.SetDataBase(Database());
     parser.SetUserParams(FParams);
@@ -147,8 +148,8 @@ void TXALDACQuery::PrepareParams() {
     FSQLChanged = false;
 }
 
-// The dialog, or without an operator the values already given: a declared
-// parameter nobody gave a value is an error, never a silent cancel.
+// The dialog; without an operator the declared names are kept, and opening
+// checks that a caller gave them values.
 void TXALDACQuery::AskParamValues(TSQLParser& parser) {
     TStringList declarations;
     parser.GetParamsAsXML(declarations);
@@ -156,14 +157,17 @@ void TXALDACQuery::AskParamValues(TSQLParser& parser) {
     switch (OperatorHooks().AskParamValues(FormCaption, declarations.Text(), values)) {
         case TParamValuesAnswer::pvGiven: AssignXMLParamValues(values, FParams); return;
         case TParamValuesAnswer::pvCancelled: throw EAbort("Operation aborted");
-        case TParamValuesAnswer::pvNoOperator: break;
+        case TParamValuesAnswer::pvNoOperator: FUnanswered = parser.ParamNames(); return;
     }
+}
+
+// A declared parameter nobody gave a value is an error, never a silent cancel.
+void TXALDACQuery::CheckUnansweredParams() const {
     std::string missing;
-    const TStringList& names = parser.ParamNames();
-    for (int i = 0; i < names.Count(); ++i) {
-        const TDACParam* given = FParams.FindParam(names[i]);
+    for (int i = 0; i < FUnanswered.Count(); ++i) {
+        const TDACParam* given = FParams.FindParam(FUnanswered[i]);
         if (!given || given->IsNull())
-            missing += (missing.empty() ? "" : ", ") + names[i];
+            missing += (missing.empty() ? "" : ", ") + FUnanswered[i];
     }
     if (!missing.empty())
         throw EDatabaseError("Query " + Name + " needs values for " + missing + " and no operator can give them");
@@ -173,6 +177,7 @@ TODBCCursor* TXALDACQuery::ExecuteCursor() {
     if (IsBlank(FSQL.Text()))
         throw EDatabaseError("Empty SQL");
     PrepareParams();
+    CheckUnansweredParams();
     DropTemporaryTables();
     return ExecuteSections();
 }

@@ -188,7 +188,7 @@ TEST_P(SQLParserOnDatabase, TreeNeedsThreeColumnsAndListsStopAtTheCap) {
     Db->Execute({fill});
     for (int rows : {19999, 20000, 20001}) {
         SCOPED_TRACE(rows);
-        Parser.Parse("x<PARAMS><param><name>L</name><type>single</type><values>SELECT V, V FROM N WHERE V <= " +
+        Parser.Parse("x<PARAMS><param><name>L</name><type>single</type><values>SELECT V, V FROM N WHERE V &lt;= " +
                      std::to_string(rows) + " ORDER BY V</values></param></PARAMS>");
         TXMLNode* values = Param(0).Child("values");
         EXPECT_EQ(values->ChildCount(), rows < 20000 ? rows : 20001);
