@@ -359,8 +359,9 @@ void TReportDataModuleEx::ClearDataSets() {
 
 void TReportDataModuleEx::RunOnDestroyQueries() {
     for (TComponent& component : FQueries) {
-        if (!component.OnDestroy)
+        if (!component.OnDestroy || component.CleanedUp)
             continue;
+        component.CleanedUp = true;
         TXALDACQuery& query = *component.Query;
         try {
             query.ShowExceptionMessages = false;

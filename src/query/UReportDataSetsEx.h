@@ -102,6 +102,7 @@ private:
     struct TComponent {
         std::unique_ptr<TXALDACQuery> Query;
         bool OnDestroy = false;  // a clean-up query: opened only when clearing
+        bool CleanedUp = false;  // and only once
     };
     struct TNamedSource {
         std::string Name;
