@@ -97,6 +97,16 @@ TEST_P(ReportDataModuleTest, MasterAndDetailFromTheScriptText) {
     EXPECT_EQ(Events(), "cleared;cleared;");
 }
 
+TEST_P(ReportDataModuleTest, AnUnnamedDatasetCommitsOnlyWhenNothingIsLeftToExport) {
+    const char* text = "<DATASET><NAME>STORE</NAME><SQL>SELECT ID FROM STORE ORDER BY ID</SQL></DATASET>"
+                       "<DATASET><SQL>INSERT INTO RUNLOG VALUES ('ran')</SQL></DATASET>";
+    Run(text);
+    TXALDACQuery& store = *Module->FindQuery("QSTORE");
+    ASSERT_TRUE(store.Active());
+    EXPECT_EQ(Column(store, 0), "1,2,3");
+    EXPECT_EQ(Events(), "ran;");
+}
+
 TEST_P(ReportDataModuleTest, ErrorsOfTheText) {
     struct Case {
         const char* Text;

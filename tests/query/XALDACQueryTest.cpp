@@ -88,7 +88,7 @@ TEST_P(XALDACQueryTest, NameSectionMakesATemporaryTableDroppedOnClose) {
     };
     Query->SetSQLText("<SQL><NAME>X</NAME>SELECT A, B, C, D, COUNT(*) FROM T WHERE A >= :MINA GROUP BY A, B, C, D "
                       "ORDER BY A</SQL>"
-                      "<SQL>SELECT A, B, C, D, X.A * 10 FROM X ORDER BY A DESC</SQL>");
+                      "<SQL>SELECT A, B, C, D, (SELECT MAX(A) FROM X) FROM X ORDER BY A DESC</SQL>");
     Query->ParamByName("MINA").SetAsInteger(2);
     Query->Open();
     const std::string first = created;
@@ -97,6 +97,7 @@ TEST_P(XALDACQueryTest, NameSectionMakesATemporaryTableDroppedOnClose) {
     EXPECT_EQ(Column(*Query, 2), "three,two");
     EXPECT_EQ(Query->Fields(3).AsDateTime(), EncodeDate(2013, 1, 2));
     EXPECT_EQ(Query->Fields(1).AsFloat(), 2.5);
+    EXPECT_EQ(Query->Fields(4).AsInteger(), 3);  // MAX is no mention of X
     EXPECT_EQ(Query->TemporaryTableNames().Text(), created + "=X\r\n");
     EXPECT_TRUE(Reachable(created));
     Query->Close();
