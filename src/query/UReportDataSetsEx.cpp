@@ -191,31 +191,39 @@ void TReportDataModuleEx::CreateQuery(const std::string& sql, const std::string&
                                       bool onDestroy) {
     if (IsBlank(sql))
         return;
-    const bool named = !IsBlank(name);
-    if (named && !IsSQLIdentifier("Q" + name))
-        throw EDatabaseError("Invalid dataset name: " + name);
     auto query = std::make_unique<TXALDACQuery>();
     query->ExecuteScripts = false;
     query->OnCreateTable = [this](TXALDACQuery&, const std::string& oldName, const std::string& newName) {
         FOldTableName.Add(oldName);
         FNewTableName.Add(newName);
     };
+    query->SetDatabase(FDatabase);
+    query->SetTransaction(FTransaction);
+    query->VisibleParams = prNone;
+    query->SetSQLText(sql);
+    query->AbortOnException = !IsBlank(name);
+    TXALDACQuery& added = *query;
+    AddDataSet(std::move(query), name, master, onDestroy);
+    if (!onDestroy)
+        FLastDataSet = &added;
+}
+
+TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, const std::string& name,
+                                            const std::string& masterName, bool onDestroy) {
+    const bool named = !IsBlank(name);
+    if (named && !IsSQLIdentifier("Q" + name))
+        throw EDatabaseError("Invalid dataset name: " + name);
+    query->SetUniDirectional(FUnidirectional);
     if (named) {
         RemoveQuery("Q" + name);
         query->Name = "Q" + name;
     } else {
         query->Name = "NONE_" + std::to_string(TickCount()) + std::to_string(Counter++);
     }
-    query->SetDatabase(FDatabase);
-    query->SetTransaction(FTransaction);
-    query->SetUniDirectional(FUnidirectional);
-    query->VisibleParams = prNone;
-    query->SetSQLText(sql);
-    query->AbortOnException = named;
-    if (!master.empty())
-        if (TDataSource* source = FindDataSource("D" + master))
+    if (!masterName.empty())
+        if (TDataSource* source = FindDataSource("D" + masterName))
             query->SetDataSource(source);
-    TXALDACQuery& added = *query;
+    TODBCQuery& added = *query;
     FQueries.push_back({std::move(query), onDestroy});
     FDataSetList.push_back(&added);
     if (named) {
@@ -224,15 +232,17 @@ void TReportDataModuleEx::CreateQuery(const std::string& sql, const std::string&
         if (AfterCreateDataSource)
             AfterCreateDataSource(*this, *FSources.back().Source);
     }
-    if (!onDestroy)
-        FLastDataSet = &added;
+    return added;
 }
 
 // ---------------------------------------------------------------- opening
 
 void TReportDataModuleEx::OpenQueries() {
     for (TComponent& component : FQueries) {
-        TXALDACQuery& query = *component.Query;
+        auto* script = dynamic_cast<TXALDACQuery*>(component.Query.get());
+        if (!script)
+            continue;  // a query added by hand opens itself
+        TXALDACQuery& query = *script;
         try {
             std::string text = query.SQL().Text();
             for (int i = 0; i < FOldTableName.Count() && i < FNewTableName.Count(); ++i)
@@ -271,7 +281,7 @@ void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
     }
 }
 
-bool TReportDataModuleEx::NamedDataSetOpen(const TXALDACQuery& except) const {
+bool TReportDataModuleEx::NamedDataSetOpen(const TODBCQuery& except) const {
     for (const TComponent& component : FQueries)
         if (component.Query.get() != &except && !StartsText("NONE_", component.Query->Name) &&
             component.Query->Active())
@@ -347,11 +357,16 @@ void TReportDataModuleEx::RecordTable(const std::string& oldName, const std::str
 
 void TReportDataModuleEx::ClearDataSets() {
     RunOnDestroyQueries();
-    for (auto it = FDataSetList.rbegin(); it != FDataSetList.rend(); ++it)
-        static_cast<TXALDACQuery*>(*it)->Close();
+    for (auto it = FDataSetList.rbegin(); it != FDataSetList.rend(); ++it) {
+        if (auto* script = dynamic_cast<TXALDACQuery*>(*it))
+            script->Close();
+        else
+            (*it)->Close();
+    }
     // A table still read by a master while its detail closed goes now.
     for (TODBCQuery* query : FDataSetList)
-        static_cast<TXALDACQuery*>(query)->DropTemporaryTables();
+        if (auto* script = dynamic_cast<TXALDACQuery*>(query))
+            script->DropTemporaryTables();
     DropOwnTables();
     FOldTableName.Clear();
     FNewTableName.Clear();
@@ -359,10 +374,11 @@ void TReportDataModuleEx::ClearDataSets() {
 
 void TReportDataModuleEx::RunOnDestroyQueries() {
     for (TComponent& component : FQueries) {
-        if (!component.OnDestroy || component.CleanedUp)
+        auto* script = dynamic_cast<TXALDACQuery*>(component.Query.get());
+        if (!component.OnDestroy || component.CleanedUp || !script)
             continue;
         component.CleanedUp = true;
-        TXALDACQuery& query = *component.Query;
+        TXALDACQuery& query = *script;
         try {
             query.ShowExceptionMessages = false;
             if (OnBeforeExecuteQuery)
@@ -430,7 +446,7 @@ std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {
     return "";
 }
 
-TXALDACQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
+TODBCQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
     for (const TComponent& component : FQueries)
         if (SameText(component.Query->Name, componentName))
             return component.Query.get();
@@ -445,7 +461,7 @@ TDataSource* TReportDataModuleEx::FindDataSource(std::string_view componentName)
 }
 
 void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
-    TXALDACQuery* old = FindQuery(componentName);
+    TODBCQuery* old = FindQuery(componentName);
     if (!old)
         return;
     std::erase(FDataSetList, old);

@@ -74,8 +74,8 @@ TEST_P(ReportDataModuleTest, MasterAndDetailFromTheScriptText) {
     const std::string table = Module->NewTableNames()[0];
     EXPECT_EQ(table.substr(0, 4), "TMP_");
 
-    TXALDACQuery& store = *Module->FindQuery("qstore");
-    TXALDACQuery& sales = *Module->FindQuery("QSALES");
+    TODBCQuery& store = *Module->FindQuery("qstore");
+    TODBCQuery& sales = *Module->FindQuery("QSALES");
     EXPECT_EQ(Module->MasterLinkName(sales), "DSTORE");
     std::string walk;
     for (; !store.Eof(); store.Next())
@@ -101,7 +101,7 @@ TEST_P(ReportDataModuleTest, AnUnnamedDatasetCommitsOnlyWhenNothingIsLeftToExpor
     const char* text = "<DATASET><NAME>STORE</NAME><SQL>SELECT ID FROM STORE ORDER BY ID</SQL></DATASET>"
                        "<DATASET><SQL>INSERT INTO RUNLOG VALUES ('ran')</SQL></DATASET>";
     Run(text);
-    TXALDACQuery& store = *Module->FindQuery("QSTORE");
+    TODBCQuery& store = *Module->FindQuery("QSTORE");
     ASSERT_TRUE(store.Active());
     EXPECT_EQ(Column(store, 0), "1,2,3");
     EXPECT_EQ(Events(), "ran;");
@@ -136,8 +136,8 @@ TEST_P(ReportDataModuleTest, UniDirectionalDatasetsHoldACoupleOfRows) {
     Module->SetUnidirectional(true);
     Run("<DATASET><NAME>BIG</NAME><SQL>SELECT ID, NAME FROM BIG ORDER BY ID</SQL></DATASET>"
         "<DATASET><NAME>SAME</NAME><SQL>SELECT ID FROM BIG ORDER BY ID DESC</SQL></DATASET>");
-    TXALDACQuery& big = *Module->FindQuery("QBIG");
-    TXALDACQuery& same = *Module->FindQuery("QSAME");
+    TODBCQuery& big = *Module->FindQuery("QBIG");
+    TODBCQuery& same = *Module->FindQuery("QSAME");
     int seen = 0, mostSlots = 0;
     for (; !big.Eof(); big.Next(), same.Next()) {
         ++seen;
