@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "ErrorMessage.h"
+#include "TempDir.h"
 #include "app/OperatorHooks.h"
+#include "app/RunLog.h"
 #include "rtl/DateTime.h"
 #include "support/DACTestDatabase.h"
 
@@ -127,10 +129,14 @@ TEST_P(XALDACQueryTest, AbortOnExceptionDecides) {
     EXPECT_EQ(message.substr(0, 21), "QTEST on query nº 1\r") << message;
     if (Db->IsPostgres())
         Db->Transaction->Rollback();
+    // Allowed to go on: the error goes to the run log and the next section runs.
+    test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     Query->AbortOnException = false;
-    Query->ShowExceptionMessages = false;
     Query->Open();
     EXPECT_EQ(Column(*Query), "1,2,3");
+    EXPECT_NE(test::TempDir::Read(LogFileName()).find("Error: QTEST on query nº 1"), std::string::npos);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_P(XALDACQueryTest, DeclaredParametersWithoutAnOperator) {
