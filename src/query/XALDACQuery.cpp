@@ -127,8 +127,13 @@ void TXALDACQuery::Close() {
 }
 
 void TXALDACQuery::PrepareParams() {
-    if (!Database() || !FSQLChanged)
+    if (!FSQLChanged)
         return;
+    if (!Database()) {
+        // Nothing to complete declarations with; running fails for want of a connection.
+        FPreparedSQL = FSQL;
+        return;
+    }
     FUnanswered.Clear();
     TSQLParser parser;
     parser.SetDataBase(Database());

@@ -161,6 +161,7 @@ TEST_P(SQLParserOnDatabase, ListsAndDefaultsFromSelects) {
                  "<defaultvalue>SELECT ID FROM STORES WHERE ID >= :MINID ORDER BY ID</defaultvalue></param>"
                  "<param><name>T</name><type>tree</type><values>SELECT ID, PARENT, NAME FROM STORES ORDER BY ID</values></param>"
                  "<param><name>O</name><type>single</type><values>SELECT NAME FROM STORES ORDER BY ID</values></param>"
+                 "<param><name>P</name><type>single</type><values><SCRIPT>Write('Yes=' + IntToStr(2 - 1) + ';No=0')</SCRIPT></values></param>"
                  "</PARAMS>");
     TXMLNode* items = Param(0).Child("values");
     ASSERT_EQ(items->ChildCount(), 2);
@@ -169,6 +170,9 @@ TEST_P(SQLParserOnDatabase, ListsAndDefaultsFromSelects) {
     EXPECT_EQ(Param(1).Child("values")->Child(1)->AsString(true),
               "<item>\r\n<id>2</id>\r\n<parent_id>1</parent_id>\r\n<text>S&lt;&amp;&gt;</text>\r\n</item>\r\n");
     EXPECT_EQ(Param(2).Child("values")->AsString(true), "<values>\r\nNorthS<&></values>\r\n");
+    EXPECT_EQ(Param(3).Child("values")->AsString(true),
+              "<values>\r\n<item>\r\n<id>1</id>\r\n<text>Yes</text>\r\n</item>\r\n"
+              "<item>\r\n<id>0</id>\r\n<text>No</text>\r\n</item>\r\n</values>\r\n");
 }
 
 TEST_P(SQLParserOnDatabase, TreeNeedsThreeColumnsAndListsStopAtTheCap) {

@@ -80,6 +80,9 @@ TEST_P(XALDACQueryTest, SectionsRunInTurnAndTheLastSelectGivesTheRows) {
     }
     Query->SetSQLText("");
     EXPECT_EQ(test::MessageOf([&] { Query->Open(); }), "Empty SQL");
+    TXALDACQuery alone;
+    alone.SetSQLText("SELECT 1");
+    EXPECT_EQ(test::MessageOf([&] { alone.Open(); }), "Connection property not assigned");
 }
 
 TEST_P(XALDACQueryTest, NameSectionMakesATemporaryTableDroppedOnClose) {
