@@ -12,6 +12,7 @@
 #include "query/Identifiers.h"
 #include "query/Script.h"
 #include "query/Sections.h"
+#include "query/TemporaryTables.h"
 #include "query/Translation.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -20,10 +21,6 @@
 namespace brevan {
 
 namespace {
-
-bool TablesPerConnection(TDBType type) {
-    return type == DBSQLLite || type == DBPostgreSQL || type == DBMySql || type == DBMySqlMax;
-}
 
 std::int64_t TickCount() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -406,12 +403,8 @@ void TReportDataModuleEx::DropOwnTables() {
     for (auto it = FOwnTables.rbegin(); it != FOwnTables.rend(); ++it) {
         try {
             if (TablesPerConnection(type)) {
-                // Where it lives; one whose connection went, went with it.
-                if (!it->Connection || !FDatabase->Pool().Exists(it->Connection) || !it->Connection->Connected())
-                    continue;
-                TODBCStatement drop(it->Connection);
-                drop.SetSQLText("DROP TABLE " + it->Name);
-                drop.ExecuteImediate();
+                if (!DropTableOnConnection(*FDatabase, it->Connection, it->Name))
+                    WriteLog("Dropping " + it->Name + ": the table is still in use");
             } else if (FDatabase->TableExist(it->Name, true)) {
                 std::unique_ptr<TDACTransaction> own =
                     TDACTransaction::CreateNewTransaction(FDatabase, "read_uncommitted,rec_version,nowait");

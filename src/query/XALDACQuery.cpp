@@ -7,6 +7,7 @@
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
 #include "XALDAC/ODBCApi.h"
+#include "XALDAC/ODBCError.h"
 #include "XALDAC/SQLClauseEditor.h"
 #include "app/OperatorHooks.h"
 #include "app/RunLog.h"
@@ -14,6 +15,7 @@
 #include "query/SQLParser.h"
 #include "query/Script.h"
 #include "query/Sections.h"
+#include "query/TemporaryTables.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
 
@@ -24,11 +26,6 @@ namespace {
 bool GivesRows(std::string_view sql) {
     const std::string text = TrimLeft(sql);
     return StartsText("SELECT", text) || StartsText("WITH", text);
-}
-
-// Products whose temporary tables belong to the connection that made them.
-bool TablesPerConnection(TDBType type) {
-    return type == DBSQLLite || type == DBPostgreSQL || type == DBMySql || type == DBMySqlMax;
 }
 
 std::string TableCreationError(const std::string& select) {
@@ -301,8 +298,9 @@ std::string TXALDACQuery::CreateTableText(const std::string& tableName, const st
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        ODBC().SQLDescribeCol(statement.Handle(), i, name, sizeof name, &nameLength, &sqlType, &size, &digits,
-                              &nullable);
+        CheckODBC(ODBC().SQLDescribeCol(statement.Handle(), i, name, sizeof name, &nameLength, &sqlType, &size,
+                                        &digits, &nullable),
+                  SQL_HANDLE_STMT, statement.Handle());
         std::string column = reinterpret_cast<const char*>(name);
         // Names that are no identifiers ("count(*)", "?column?") get a name of their own.
         if (!IsSQLIdentifier(column))
@@ -370,17 +368,9 @@ void TXALDACQuery::DropTemporaryTables() {
     if (TablesPerConnection(database.DBType())) {
         // Dropped where they live, on the connection that made them, by a
         // statement of their own: nothing waits for a lock this run holds.
-        for (auto it = FTables.rbegin(); it != FTables.rend(); ++it) {
-            if (!it->Connection || !database.Pool().Exists(it->Connection) || !it->Connection->Connected())
-                continue;  // the table went with its connection
-            try {
-                TODBCStatement drop(it->Connection);
-                drop.SetSQLText("DROP TABLE " + it->Name);
-                drop.ExecuteImediate();
-            } catch (const std::exception&) {
+        for (auto it = FTables.rbegin(); it != FTables.rend(); ++it)
+            if (!DropTableOnConnection(database, it->Connection, it->Name))
                 kept.insert(kept.begin(), *it);  // in use now: a later call drops it
-            }
-        }
     } else {
         std::unique_ptr<TDACTransaction> transaction = TDACTransaction::CreateNewTransaction(&database, "nowait");
         for (auto it = FTables.rbegin(); it != FTables.rend(); ++it) {

@@ -27,7 +27,8 @@ class ReportDataModuleTest : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         Db = std::make_unique<test::TDACTestDatabase>(GetParam());
-        Db->Execute({"CREATE TABLE STORE (ID INTEGER, NAME VARCHAR(20))", "CREATE TABLE SALES (STORE_ID INTEGER, AMOUNT INTEGER)",
+        Db->Execute({"CREATE TABLE STORE (ID INTEGER, NAME VARCHAR(20))",
+                     "CREATE TABLE SALES (STORE_ID INTEGER, AMOUNT INTEGER)",
                      "CREATE TABLE RUNLOG (EVENT VARCHAR(20))", "INSERT INTO STORE VALUES (1, 'North')",
                      "INSERT INTO STORE VALUES (2, 'South')", "INSERT INTO STORE VALUES (3, 'East')",
                      "INSERT INTO SALES VALUES (1, 20)", "INSERT INTO SALES VALUES (1, 10)",

@@ -28,7 +28,8 @@ TEST(SQLParser, CutsTheBlockAndCountsTheDeclarations) {
     parser.GetParamsAsXML(none);
     EXPECT_EQ(none.Count(), 0);
 
-    EXPECT_EQ(parser.Parse("SELECT :A<params><PARAM><name>A</name></PARAM><Param><Name>B</Name></Param></params> FROM T"),
+    EXPECT_EQ(parser.Parse("SELECT :A<params><PARAM><name>A</name></PARAM>"
+                           "<Param><Name>B</Name></Param></params> FROM T"),
               "SELECT :A FROM T");
     EXPECT_EQ(parser.ParamCount(), 2);
     EXPECT_EQ(parser.ParamNames().CommaText(), "A,B");
@@ -159,9 +160,11 @@ TEST_P(SQLParserOnDatabase, ListsAndDefaultsFromSelects) {
     Parser.Parse("x<PARAMS>"
                  "<param><name>S</name><type>multiple</type><values>SELECT ID, NAME FROM STORES ORDER BY ID</values>"
                  "<defaultvalue>SELECT ID FROM STORES WHERE ID >= :MINID ORDER BY ID</defaultvalue></param>"
-                 "<param><name>T</name><type>tree</type><values>SELECT ID, PARENT, NAME FROM STORES ORDER BY ID</values></param>"
+                 "<param><name>T</name><type>tree</type>"
+                 "<values>SELECT ID, PARENT, NAME FROM STORES ORDER BY ID</values></param>"
                  "<param><name>O</name><type>single</type><values>SELECT NAME FROM STORES ORDER BY ID</values></param>"
-                 "<param><name>P</name><type>single</type><values><SCRIPT>Write('Yes=' + IntToStr(2 - 1) + ';No=0')</SCRIPT></values></param>"
+                 "<param><name>P</name><type>single</type>"
+                 "<values><SCRIPT>Write('Yes=' + IntToStr(2 - 1) + ';No=0')</SCRIPT></values></param>"
                  "</PARAMS>");
     TXMLNode* items = Param(0).Child("values");
     ASSERT_EQ(items->ChildCount(), 2);
@@ -182,7 +185,8 @@ TEST_P(SQLParserOnDatabase, TreeNeedsThreeColumnsAndListsStopAtTheCap) {
               }),
               "Invalid sintax for tree params.");
     // "Tree" is not "tree": a plain list.
-    Parser.Parse("x<PARAMS><param><name>T</name><type>Tree</type><values>SELECT ID, NAME FROM STORES</values></param></PARAMS>");
+    Parser.Parse("x<PARAMS><param><name>T</name><type>Tree</type>"
+                 "<values>SELECT ID, NAME FROM STORES</values></param></PARAMS>");
     EXPECT_EQ(Param(0).Child("values")->ChildCount(), 2);
 
     Db->Execute({"CREATE TABLE N (V INTEGER)"});
