@@ -1,0 +1,206 @@
+#include "export/UExporter.h"
+
+#include <filesystem>
+
+#include "rtl/Exception.h"
+#include "rtl/Files.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+constexpr size_t kMaxTextChars = 255;
+
+std::string CutText(std::string text) {
+    const size_t end = Utf8Offset(text, kMaxTextChars);
+    if (end < text.size())
+        text.resize(end);
+    return text;
+}
+
+TExportValue ValueOf(const TField& field) {
+    const bool null = field.IsNull();
+    switch (field.DataType()) {
+        case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
+        case ftMemo: case ftWideMemo: case ftFmtMemo:
+            return null ? std::string() : CutText(field.AsString());
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+            return null ? 0 : field.AsInteger();
+        case ftBoolean:
+            return static_cast<std::int32_t>(!null && field.AsBoolean());
+        case ftLargeint:
+            return null ? std::int64_t{0} : field.AsLargeInt();
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+            return null ? 0.0 : field.AsFloat();
+        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+            return null ? 0.0 : field.AsDateTime();
+        default:
+            return std::int32_t{0};
+    }
+}
+
+// An entry of FILENAME as a path inside folder; refused when it would name
+// the folder itself or leave it.
+std::string InsideFolder(const std::string& folder, const std::string& entry) {
+    const std::filesystem::path normal = std::filesystem::path(entry).lexically_normal();
+    const std::string last = std::filesystem::path(entry).filename().string();
+    const bool escapes = normal.empty() || normal.is_absolute() || *normal.begin() == ".." || normal == "." ||
+                         last.empty() || last == "." || last == "..";
+    if (escapes)
+        throw EFileError("\"" + entry + "\" is not the name of a file inside the output folder.");
+    return folder + entry;
+}
+
+}  // namespace
+
+void FillRowValues(const TDataSet& dataSet, TRowValues& values) {
+    const int count = dataSet.FieldCount();
+    values.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        values[static_cast<size_t>(i)] = ValueOf(dataSet.Fields(i));
+}
+
+TBaseExporter::TBaseExporter() : FSavedFormats(FormatSettings()) {
+    TFormatSettings& formats = FormatSettings();
+    formats.DecimalSeparator = ".";
+    formats.ThousandSeparator = ",";
+    formats.CurrencyString.clear();
+    FFileNames.CaseSensitive = false;
+}
+
+TBaseExporter::~TBaseExporter() { FormatSettings() = FSavedFormats; }
+
+void TBaseExporter::Execute() { ReadConfiguration(); }
+
+TSectionPos TBaseExporter::ReadConfiguration() {
+    const std::string text = FRepDataSets ? FRepDataSets->DataSetsText() : std::string();
+    if (!SectionExists(text, "CONFIG"))
+        return {};
+    const TSectionPos config = FindSection(text, "CONFIG");
+    auto has = [&](std::string_view key) { return SectionExists(config.Section, key); };
+
+    const std::string fileName = has("FILENAME") ? ConfigValue(config, "FILENAME") : "++++++++";
+    if (has("OUTPUTDIR"))
+        FOutputDir = ConfigValue(config, "OUTPUTDIR");
+    FHttp = has("HTTP") && ConfigValue(config, "HTTP") == "TRUE";
+
+    TStringList entries;
+    entries.Delimiter = ';';
+    entries.QuoteChar = '"';
+    entries.SetDelimitedText(ExpandFileNames(fileName));
+    FFileNames.Clear();
+    for (int i = 0; i < entries.Count(); ++i)
+        if (std::string entry = Trim(entries[i]); !entry.empty())
+            FFileNames.Add(std::move(entry));
+
+    FFileByDataset = has("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue(config, "SEPARATE_BY_DATASET"))) == "true";
+
+    TFormatSettings& formats = FormatSettings();
+    auto firstChar = [](const std::string& s) { return s.substr(0, Utf8SequenceAt(s, 0)); };
+    formats.DecimalSeparator = firstChar(ConfigValueDef(config, "DECIMALSEPARATOR", formats.DecimalSeparator));
+    formats.ThousandSeparator = firstChar(ConfigValueDef(config, "THOUSANDSEPARATOR", formats.ThousandSeparator));
+    formats.ShortDateFormat = ConfigValueDef(config, "SHORTDATEFORMAT", formats.ShortDateFormat);
+    return config;
+}
+
+std::string TBaseExporter::ConfigValue(const TSectionPos& section, std::string_view key) const {
+    const std::string inner = FindSection(section.Section, key).Section;
+    const size_t open = key.size() + 2, close = key.size() + 3;
+    return inner.substr(open, inner.size() - open - close);
+}
+
+std::string TBaseExporter::ConfigValueDef(const TSectionPos& section, std::string_view key,
+                                          const std::string& def) const {
+    if (!SectionExists(section.Section, key))
+        return def;
+    std::string value = Trim(ConfigValue(section, key));
+    return value.empty() ? def : value;
+}
+
+std::string TBaseExporter::ExpandFileNames(const std::string& text) {
+    struct TFileNameMode {
+        TBaseExporter& Writer;
+        std::string SavedSeparator;
+        explicit TFileNameMode(TBaseExporter& writer) : Writer(writer), SavedSeparator(writer.Separator) {
+            Writer.Separator.clear();
+            Writer.FFileNamePlaceholders = true;
+        }
+        ~TFileNameMode() {
+            Writer.Separator = SavedSeparator;
+            Writer.FFileNamePlaceholders = false;
+        }
+    } mode(*this);
+    TRowValues values;
+    if (FGroupDataSet && FGroupDataSet->Active())
+        FillRowValues(*FGroupDataSet, values);
+    return ExpandTemplate(text, values, FGroupDataSet);
+}
+
+std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
+    const std::string folder = FOutputDir.empty() ? std::string() : IncludeTrailingPathDelimiter(FOutputDir);
+    if (!FFileByDataset) {
+        if (FFileNames.Count() == 0)
+            throw Exception("FILENAME names no output file.");
+        if (FFileNames.Count() > 1)
+            throw Exception(Format("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
+        return InsideFolder(folder, Trim(FFileNames[0]));
+    }
+    const std::string table = Trim(dataSetName).substr(std::min<size_t>(1, Trim(dataSetName).size()));
+    const int index = FFileNames.IndexOf(table);
+    if (index < 0 || index % 2 != 0 || index + 1 >= FFileNames.Count())
+        return "";
+    return InsideFolder(folder, Trim(FFileNames[index + 1]));
+}
+
+std::string TBaseExporter::LineTemplate(const TDataSet& dataSet) const {
+    const std::string table = TableName(dataSet);
+    std::string result;
+    if (!conf.Section.empty() && SectionExists(conf.Section, table))
+        result = ConfigValue(conf, table);
+    if (result.empty())
+        throw Exception("line template not found for table " + table);
+    return result;
+}
+
+std::vector<TDataSet*> TBaseExporter::SelectedDataSets() const {
+    std::vector<TDataSet*> result;
+    if (!FRepDataSets)
+        return result;
+    for (TODBCQuery* query : FRepDataSets->DataSetList())
+        if (query->Name.size() > 1 && !query->Name.starts_with("NONE_"))
+            result.push_back(query);
+    return result;
+}
+
+std::string TBaseExporter::TableName(const TDataSet& dataSet) { return dataSet.Name.substr(1); }
+
+std::string TBaseExporter::MasterLinkName(const TDataSet& dataSet) const {
+    return FRepDataSets ? FRepDataSets->MasterLinkName(dataSet) : std::string();
+}
+
+TSequenceCounters& TBaseExporter::Counters() {
+    if (!FCounters)
+        FCounters = std::make_unique<TSequenceCounters>(FSettingsFile, FScriptName);
+    return *FCounters;
+}
+
+void TBaseExporter::Publish(TExportOutput& output) {
+    if (!output.Publishable()) {
+        if (FCounters)
+            FCounters->Discard();
+        return;
+    }
+    FPublished.CheckNew(output.Path());
+    if (FRunFiles)
+        FRunFiles->CheckNew(output.Path());
+    if (FCounters)
+        FCounters->Save();
+    output.Commit();
+    FPublished.Add(output.Path());
+    if (FRunFiles)
+        FRunFiles->Add(output.Path());
+}
+
+}  // namespace brevan

@@ -1,0 +1,154 @@
+// The writers' common base and the two text writers.
+//
+// A writer runs once per row of the script's grouping statement: the script
+// run sets its properties, calls Execute and frees it. The base reads the
+// common CONFIG keys, names the output files, expands line templates and
+// hands out sequence numbers; every output streams into a file that appears
+// under its name only when complete (ExportOutput.h), and Execute leaves the
+// list of published files in PublishedFiles().
+//
+// The process-wide number and date formats are set for the writer's life
+// and put back as they were when it is freed, so one script's CONFIG never
+// changes the output of another.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "XALDAC/DataSet.h"
+#include "export/ExportOutput.h"
+#include "export/SequenceCounters.h"
+#include "query/Sections.h"
+#include "query/UReportDataSetsEx.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/StringList.h"
+
+namespace brevan {
+
+// One value of a row as the placeholders see it.
+using TExportValue = std::variant<std::int32_t, std::int64_t, double, std::string>;
+using TRowValues = std::vector<TExportValue>;
+
+// Fills values (sized to the dataset's fields) from the current row.
+void FillRowValues(const TDataSet& dataSet, TRowValues& values);
+
+class TBaseExporter {
+public:
+    TBaseExporter();
+    virtual ~TBaseExporter();
+    TBaseExporter(const TBaseExporter&) = delete;
+    TBaseExporter& operator=(const TBaseExporter&) = delete;
+
+    // Properties the script run sets before Execute.
+    void SetRepDataSets(TReportDataModuleEx* value) { FRepDataSets = value; }
+    void SetScriptName(const std::string& value) { FScriptName = value; }
+    void SetOutputDir(const std::string& value) { FOutputDir = value; }
+    void SetGroupDataSet(TDataSet* value) { FGroupDataSet = value; }
+    void SetHttpServer(const std::string& value) { FHttpServer = value; }
+    void SetHttpUsername(const std::string& value) { FHttpUsername = value; }
+    void SetHttpPassword(const std::string& value) { FHttpPassword = value; }
+    void SetHttpQuery(const std::string& value) { FHttpQuery = value; }
+    void SetHttpMethod(std::int32_t value) { FHttpMethod = value; }
+    void SetHasEncryption(bool value) { FHasEncryption = value; }
+    void SetEncryptionPassword(const std::string& value) { FEncryptionPassword = value; }
+    // The settings file that keeps the sequence counters ("" the program's).
+    void SetSettingsFile(const std::string& value) { FSettingsFile = value; }
+    // The files published by the writers of the same script run; a path
+    // published twice in one run is an error. Without it the writer only
+    // checks its own outputs.
+    void SetRunFiles(TPublishedFiles* value) { FRunFiles = value; }
+
+    bool Http() const { return FHttp; }
+    const TStringList& FileNames() const { return FFileNames; }
+    bool FileByDataSet() const { return FFileByDataset; }
+    const std::string& OutputDir() const { return FOutputDir; }
+    // The files this writer published, in order.
+    const std::vector<std::string>& PublishedFiles() const { return FPublished.Paths(); }
+
+    virtual TSectionPos ReadConfiguration();
+    virtual void Execute();
+
+    std::string ConfigValue(const TSectionPos& section, std::string_view key) const;
+    std::string ConfigValueDef(const TSectionPos& section, std::string_view key, const std::string& def) const;
+    std::string ExpandFileNames(const std::string& text);
+    // The output path of a dataset (or, with one output for all, of every
+    // dataset); "" when that dataset gets no file.
+    std::string FileNameFor(const std::string& dataSetName) const;
+    std::string LineTemplate(const TDataSet& dataSet) const;
+    std::string ExpandTemplate(std::string_view lineTemplate, const TRowValues& values, const TDataSet* dataSet);
+    std::string FormatPlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
+
+protected:
+    // The datasets the writers export, in creation order: named, not "NONE_".
+    std::vector<TDataSet*> SelectedDataSets() const;
+    static std::string TableName(const TDataSet& dataSet);
+    std::string MasterLinkName(const TDataSet& dataSet) const;
+    // Publishes an output that got rows (counters first), or drops it.
+    void Publish(TExportOutput& output);
+
+    TSectionPos conf;
+    // Empty stands for #0: no separator is fixed-width mode, no delimiter no quoting.
+    std::string Separator;
+    std::string StringDelimiter;
+    TReportDataModuleEx* FRepDataSets = nullptr;
+    std::string FScriptName;
+    std::string FOutputDir;
+    bool UnixFormat = false;
+    TStringList FFileNames;
+    TDataSet* FGroupDataSet = nullptr;
+    bool FFileByDataset = false;
+    std::string FHttpServer, FHttpPassword, FHttpUsername;
+    std::int32_t FHttpMethod = 0;
+    bool FHttp = false;
+    bool FHasEncryption = false;
+    std::string FEncryptionPassword, FHttpQuery;
+
+private:
+    std::string FormatDateTimePlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
+    std::string FormatSequencePlaceholder(std::string_view spec, const TDataSet* dataSet);
+    std::string FormatValuePlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
+    bool DelimitedFor(const TDataSet* dataSet) const;
+    TSequenceCounters& Counters();
+
+    TFormatSettings FSavedFormats;
+    std::string FSettingsFile;
+    std::unique_ptr<TSequenceCounters> FCounters;
+    TPublishedFiles FPublished;
+    TPublishedFiles* FRunFiles = nullptr;
+    bool FFileNamePlaceholders = false;
+};
+
+// Delimited and fixed-width text: one line per row through the dataset's line
+// template, master rows followed by their details' lines.
+class TTextExporter : public TBaseExporter {
+public:
+    TSectionPos ReadConfiguration() override;
+    void Execute() override;
+
+protected:
+    void ExportData();
+
+private:
+    void ExportTable2(TExportOutput& output, const std::vector<TDataSet*>& dataSets, size_t index);
+    void WriteLine(TExportOutput& output, const std::string& line);
+
+    // With one output for all, its name is needed only once a line is written.
+    bool FPathPending = false;
+};
+
+class TSepExporter : public TTextExporter {
+public:
+    TSepExporter();
+    TSectionPos ReadConfiguration() override;
+};
+
+class TFixedExporter : public TTextExporter {
+public:
+    TFixedExporter() = default;
+};
+
+}  // namespace brevan

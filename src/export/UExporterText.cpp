@@ -1,0 +1,110 @@
+// The delimited and fixed-width writers.
+#include "export/UExporter.h"
+
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// SEPARATOR and STRING_DELIMITER: "TAB", one character, or "#" and a
+// character code (#0 for none); anything else keeps the current value.
+void ReadCharacterKey(const std::string& raw, std::string& value) {
+    if (SameText(raw, "TAB")) {
+        value = "\t";
+    } else if (!raw.empty() && Utf8SequenceAt(raw, 0) == raw.size()) {
+        value = raw;
+    } else if (raw.size() >= 2 && raw[0] == '#') {
+        int code = 0;
+        if (!TryStrToInt(std::string_view(raw).substr(1), code) || code < 0)
+            code = 0;
+        value.clear();
+        if (code >= 256)
+            value = ";";
+        else if (code > 0)
+            AppendUtf8(value, static_cast<char32_t>(code));
+    }
+}
+
+}  // namespace
+
+TSectionPos TTextExporter::ReadConfiguration() {
+    conf = TBaseExporter::ReadConfiguration();
+    if (!conf.Section.empty() && SectionExists(conf.Section, "FILEFORMAT"))
+        UnixFormat = ConfigValue(conf, "FILEFORMAT") == "unix";
+    return conf;
+}
+
+void TTextExporter::Execute() {
+    ReadConfiguration();
+    ExportData();
+}
+
+void TTextExporter::ExportData() {
+    const std::vector<TDataSet*> dataSets = SelectedDataSets();
+    TExportOutput all("");
+    FPathPending = !FFileByDataset;
+    for (size_t i = 0; i < dataSets.size(); ++i) {
+        if (dataSets[i]->DataSource())
+            continue;
+        if (!FFileByDataset) {
+            ExportTable2(all, dataSets, i);
+            continue;
+        }
+        TExportOutput own(FileNameFor(dataSets[i]->Name));
+        ExportTable2(own, dataSets, i);
+        Publish(own);
+    }
+    if (!FFileByDataset)
+        Publish(all);
+}
+
+void TTextExporter::ExportTable2(TExportOutput& output, const std::vector<TDataSet*>& dataSets, size_t index) {
+    TDataSet& dataSet = *dataSets[index];
+    const std::string link = "D" + TableName(dataSet);
+    const std::string lineTemplate = LineTemplate(dataSet);
+    if (!dataSet.Active())
+        dataSet.Open();
+    TRowValues values;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        FillRowValues(dataSet, values);
+        WriteLine(output, ExpandTemplate(lineTemplate, values, &dataSet));
+        for (size_t j = index + 1; j < dataSets.size(); ++j)
+            if (dataSets[j]->DataSource() && SameText(MasterLinkName(*dataSets[j]), link))
+                ExportTable2(output, dataSets, j);
+    }
+}
+
+void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
+    if (FPathPending) {
+        output.SetPath(FileNameFor(""));
+        FPathPending = false;
+    }
+    if (output.Rows() == 0 && !UnixFormat)
+        output.Write(kByteOrderMark);
+    output.Write(line);
+    output.Write(UnixFormat ? "\n" : "\r\n");
+    output.CountRow();
+}
+
+TSepExporter::TSepExporter() {
+    Separator = ";";
+    StringDelimiter = "\"";
+    UnixFormat = false;
+}
+
+TSectionPos TSepExporter::ReadConfiguration() {
+    TTextExporter::ReadConfiguration();
+    if (!conf.Section.empty()) {
+        if (SectionExists(conf.Section, "SEPARATOR"))
+            ReadCharacterKey(ConfigValue(conf, "SEPARATOR"), Separator);
+        if (SectionExists(conf.Section, "STRING_DELIMITER"))
+            ReadCharacterKey(ConfigValue(conf, "STRING_DELIMITER"), StringDelimiter);
+    }
+    return conf;
+}
+
+}  // namespace brevan

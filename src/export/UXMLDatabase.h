@@ -1,0 +1,120 @@
+// The XML data file: a declaration, the root DATASET, the FILEPROPERTIES
+// block and one element per dataset with its METADATA and ROWSET.
+//
+// The file is written as a stream. Its bytes are ISO-8859-1, the encoding it
+// declares: characters outside it are numeric character references, and
+// control characters XML does not allow become &#65533;. Lines end in CR LF
+// and are indented with tabs. A detail table holds its rows for every row of
+// its master, in master order: while the master is walked, each detail's
+// rows are spooled to a temporary file of their own and appended when the
+// detail's turn comes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "XALDAC/DataSet.h"
+#include "export/ExportOutput.h"
+#include "export/UExporter.h"
+#include "rtl/StringList.h"
+
+namespace brevan {
+
+class TXMLTable {
+public:
+    // Raises "DataSet not defined." without a dataset.
+    TXMLTable(std::string tableName, TDataSet* dataSet);
+
+    TDataSet* DataSet;  // not owned
+    std::string TableName;
+    TStringList FExcludefields;
+
+    // The fields written and their element names, resolved once the dataset is open.
+    struct TColumn {
+        const TField* Field;
+        std::string Element;
+    };
+    const std::vector<TColumn>& Columns();
+
+private:
+    std::vector<TColumn> FColumns;
+    bool FResolved = false;
+};
+
+class TXMLTables {
+public:
+    void Clear() { FItems.clear(); }
+    // First table of that name, without regard to case; null if none.
+    TXMLTable* FindTable(const std::string& name) const;
+    // Raises "Table \"<name>\" already exists." when the name is taken.
+    TXMLTable& CreateTable(const std::string& name, TDataSet* dataSet);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TXMLTable& operator[](int index) const { return *FItems[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::unique_ptr<TXMLTable>> FItems;
+};
+
+class TXMLDatabase {
+public:
+    TXMLTable& AddTable(const std::string& name, TDataSet* dataSet) { return FTables.CreateTable(name, dataSet); }
+    void Close() { FTables.Clear(); }
+    const TXMLTables& Tables() const { return FTables; }
+
+    // Writes every table into one file; details are spooled in spoolFolder.
+    // Returns the number of rows written.
+    std::int64_t Write(TByteSink& out, const std::string& spoolFolder);
+
+    // The pieces of a file, for writers that give tables files of their own.
+    void WriteHeader(TByteSink& out) const;
+    void WriteFooter(TByteSink& out) const;
+    void WriteTableStart(TByteSink& out, TXMLTable& table) const;
+    void WriteTableEnd(TByteSink& out, const TXMLTable& table) const;
+    // The table among these whose dataset dataSet follows; null for a master.
+    TXMLTable* MasterOf(const TXMLTable& table) const;
+    // Walks table's rows and, under each row, its details' rows (recursively),
+    // writing each table's rows to sinkOf(table). Returns the rows written.
+    std::int64_t WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf);
+
+private:
+    void WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer) const;
+
+    TXMLTables FTables;
+    std::string FRootNode = "DATASET";
+    std::int32_t FXMLVersion = 1;
+    std::string FDateTimeSeparator = "T";
+    std::string FDateFormat = "yyyy-MM-dd";
+    std::string FDateTimeFormat = "yyyy-MM-dd'T'hh:nn:ss";
+    std::string FTimeFormat = "hh:nn:ss";
+    std::string FEncoding = "ISO-8859-1";
+};
+
+class TXMLExporter : public TBaseExporter {
+public:
+    TSectionPos ReadConfiguration() override;
+    void Execute() override;
+
+    std::string RootNode;
+    std::int32_t XMLVERSION = 2;
+
+protected:
+    void ExportData();
+
+private:
+    void ExportAll(const std::vector<TDataSet*>& dataSets);
+    void ExportEachDataSet(const std::vector<TDataSet*>& dataSets);
+};
+
+// Text helpers of the file, exposed for tests.
+// Appends text (UTF-8) as ISO-8859-1 element content.
+void AppendXMLText(std::string& out, std::string_view text);
+// The ISO-8859-1 bytes of an element name; raises when name cannot be one.
+std::string XMLElementName(const std::string& name, const char* what);
+// Base64 with CR LF after every 76 characters (none at the end).
+void AppendBase64(std::string& out, std::string_view bytes);
+
+}  // namespace brevan

@@ -1,0 +1,18 @@
+// Names that the system pastes into SQL text: temporary table names, column
+// names of temporary tables. They are checked to be identifiers and replaced
+// as whole identifiers only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brevan {
+
+// A letter or "_", then letters, digits, "_" or "$".
+bool IsSQLIdentifier(std::string_view name);
+
+// Every occurrence of the identifier oldName (letter case ignored) that is a
+// whole identifier of text, not part of a longer one, becomes newName.
+std::string ReplaceIdentifier(std::string_view text, std::string_view oldName, std::string_view newName);
+
+}  // namespace brevan

@@ -1,0 +1,138 @@
+// The host of the embedded script engine. SQL may carry script blocks
+// (<SCRIPT> ... </SCRIPT>, <CODE> ... </CODE>): each block is compiled, run,
+// and replaced by the text its program printed. Programs reach the database,
+// the run parameters, temporary tables and generators through the script
+// API that the host registers.
+//
+//   TScript script;
+//   script.Database = &database;
+//   script.Transaction = &transaction;
+//   std::string sql = script.ExecuteScripts(text, "SCRIPT", nullptr, &params);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "XALDAC/DACParams.h"
+#include "pascal/Runtime.h"
+#include "rtl/Exception.h"
+#include "rtl/Lock.h"
+#include "rtl/StringList.h"
+
+namespace brevan {
+
+class TDACDatabase;
+class TDACTransaction;
+class TDACSQL;
+class TXalDictionary;
+
+// A script block failed; the message is its result text.
+class EScriptError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TScriptResult {
+    std::uint16_t ResultCode = 0;  // 0: success
+    std::string ResultString;      // the output, or the error text
+};
+
+// Sender is always null; NewName is the created table, OldName the name the script asked for.
+using TScriptCreateTmpTable =
+    std::function<void(void* sender, const std::string& oldName, const std::string& newName)>;
+
+// One row field as DS_GetFieldByName hands it to the script.
+struct TFieldResultValue {
+    std::string AsString;
+    std::int32_t AsInteger = 0;
+    double AsFloat = 0;
+};
+
+// Result code of a program that printed "ERROR: text".
+inline constexpr std::uint16_t ScriptErrorResultCode = 9999;
+
+// The lock under which every script of the process compiles and runs.
+TReentrantLock& ScriptLock();
+
+// The limits every block runs with unless a host says otherwise.
+pascal::RunLimits DefaultScriptLimits();
+
+class TScript {
+public:
+    TScript();
+    ~TScript();
+    TScript(const TScript&) = delete;
+    TScript& operator=(const TScript&) = delete;
+
+    // Replaces every scriptTag block of str by its output; raises the
+    // block's ResultString when a block fails.
+    std::string ExecuteScripts(std::string str, const std::string& scriptTag, const TStringList* constants,
+                               TDACParams* params);
+    // Compiles and runs one program; script errors come back in result.
+    void ExecuteScript(const std::string& scriptCode, TDACParams* params, TScriptResult& result,
+                       const TStringList* constants = nullptr);
+    // Frees every dataset the running program opened.
+    void ClearList();
+
+    TScriptCreateTmpTable OnCreateTmpTable;
+    // RowsAffected of the query whose SQL holds the scripts; empty: no query.
+    std::function<std::int64_t()> QueryRowsAffected;
+    TDACDatabase* Database = nullptr;
+    TDACTransaction* Transaction = nullptr;
+    TStringList Constants;
+    // The dictionary of the caller's script; the host itself does not use it.
+    TXalDictionary* ScriptDic = nullptr;
+    // The bounds of every block this host runs (DefaultScriptLimits unless set).
+    pascal::RunLimits Limits;
+
+    // The host side of the script API.
+    std::string ExecuteQuery(const std::string& sql);
+    int DS_Execute(const std::string& sql);
+    void DS_Free(int handle);
+    bool DS_EOF(int handle);
+    bool DS_BOF(int handle);
+    void DS_Next(int handle);
+    TFieldResultValue DS_GetFieldByName(int handle, const std::string& fieldName);
+    void ShowMessage_(const std::string& text);
+    TDACParam* GetParam(const std::string& name) const;
+    bool GetParamIsNull(const std::string& name) const;
+    std::string GetParamValue(const std::string& name) const;
+    void SetParamValue(const std::string& name, const Variant& value);
+    bool FindParam(const std::string& name) const;
+    std::string GetSelectedStores(int user);
+    std::string CreateTempTable(const std::string& tableName, const std::string& field, const std::string& values);
+    static std::string StrReplace(const std::string& s, const std::string& oldPattern, const std::string& newPattern,
+                                  bool replaceAll, bool ignoreCase);
+    std::string GetTableFields(const std::string& tableNames, const std::string& aliases);
+    std::int64_t RowsAffected() const;
+    std::int64_t GenID(const std::string& name, std::int64_t increment);
+    bool TableExist(const std::string& name);
+    std::string DataBaseType();
+    void Write(const std::string& text) { ResultVar += text; }
+    const std::string& GetResult() const { return ResultVar; }
+
+    // Compilations made by every host of the process (cached blocks do not compile).
+    static std::int64_t CompilationCount();
+
+private:
+    TDACDatabase& RequireDatabase();
+    TDACTransaction& RequireTransaction();
+    std::int64_t NextTempTableId();
+    void RunProgram(const std::string& code, TScriptResult& result);
+
+    std::string ResultVar;
+    // A dataset opened by DS_Execute: BOF until the first DS_Next.
+    struct TScriptDataset {
+        std::unique_ptr<TDACSQL> Statement;
+        bool BOF = true;
+    };
+    TScriptDataset& Dataset(int handle);
+    std::map<int, TScriptDataset> QueryList;
+    int FLastHandle = 0;
+    TDACParams* ScripTDACParams = nullptr;
+};
+
+}  // namespace brevan

@@ -1,0 +1,261 @@
+// The database side of the script API: statements, datasets by handle,
+// store selections, temporary tables, select lists and generators.
+#include "query/Script.h"
+
+#include "XALDAC/DACDatabase.h"
+#include "XALDAC/DACGenerator.h"
+#include "XALDAC/DACSQL.h"
+#include "XALDAC/DACTransaction.h"
+#include "app/OperatorHooks.h"
+#include "query/Identifiers.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+const char* const DBTypeNames[] = {
+    "DBUnspecified", "DBGupta",    "DBMsSqlServer", "DBIbmDb2",       "DBMySql",      "DBMySqlMax",
+    "DBMsAccess",    "DBExcel",    "DBText",        "DBDBase",        "DBParadox",    "DBOracle",
+    "DBFirebird",    "DBInformix", "DBSybase",      "DBSQLLite",      "DBThinkSQL",   "DBSapDb",
+    "DBPervasiveSQL", "DBFlashFiler", "DBPostgreSQL", "DBInterSystemCache",
+};
+
+bool IsLobColumn(TFieldType type) {
+    switch (type) {
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftWideMemo: return true;
+    default: return false;
+    }
+}
+
+bool IsTextParam(const TDACParam& param) {
+    switch (param.DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftWideMemo: return true;
+    default: return false;
+    }
+}
+
+// A value the column cannot give in that form reads as 0.
+template <typename T, typename F>
+T ValueOr0(F read) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return T{};
+    }
+}
+
+}  // namespace
+
+TDACDatabase& TScript::RequireDatabase() {
+    if (!Database)
+        throw Exception("Database not defined");
+    return *Database;
+}
+
+TDACTransaction& TScript::RequireTransaction() {
+    if (!Transaction)
+        throw Exception("Transaction not defined");
+    return *Transaction;
+}
+
+std::string TScript::ExecuteQuery(const std::string& sql) {
+    TDACSQL statement(&RequireDatabase(), &RequireTransaction(), sql);
+    statement.Prepare();
+    if (ScripTDACParams)
+        statement.Params().AssignValues(*ScripTDACParams);
+    statement.ExecQuery();
+    if (statement.FieldCount() == 0 || statement.Eof())
+        return "";
+    return statement.Fields(0).AsString();
+}
+
+int TScript::DS_Execute(const std::string& sql) {
+    // A select (also one that starts with WITH) is opened at its first row;
+    // anything else runs. The parameters are bound by name as in ExecuteQuery.
+    auto statement = std::make_unique<TDACSQL>(&RequireDatabase(), &RequireTransaction(), sql);
+    statement->Prepare();
+    if (ScripTDACParams)
+        statement->Params().AssignValues(*ScripTDACParams);
+    statement->ExecQuery();
+    int handle = ++FLastHandle;
+    QueryList[handle] = {std::move(statement), true};
+    return handle;
+}
+
+TScript::TScriptDataset& TScript::Dataset(int handle) {
+    auto found = QueryList.find(handle);
+    if (found == QueryList.end())
+        throw Exception("Invalid dataset handle: " + std::to_string(handle));
+    return found->second;
+}
+
+void TScript::DS_Free(int handle) {
+    Dataset(handle);
+    QueryList.erase(handle);
+}
+
+bool TScript::DS_EOF(int handle) { return Dataset(handle).Statement->Eof(); }
+
+bool TScript::DS_BOF(int handle) { return Dataset(handle).BOF; }
+
+void TScript::DS_Next(int handle) {
+    TScriptDataset& dataset = Dataset(handle);
+    if (dataset.Statement->Eof())
+        return;
+    dataset.Statement->Next();
+    dataset.BOF = false;
+}
+
+TFieldResultValue TScript::DS_GetFieldByName(int handle, const std::string& fieldName) {
+    TODBCColumn& field = Dataset(handle).Statement->FieldByName(fieldName);
+    TFieldResultValue value;
+    value.AsString = field.AsString();
+    value.AsInteger = ValueOr0<std::int32_t>([&] { return field.AsInteger(); });
+    value.AsFloat = ValueOr0<double>([&] { return field.AsFloat(); });
+    return value;
+}
+
+std::string TScript::GetSelectedStores(int user) {
+    TDACSQL statement(&RequireDatabase(), &RequireTransaction(),
+                      "select store_code from store_checked where user_id = :USER_ID and checked = 1");
+    statement.Prepare();
+    statement.ParamByName("USER_ID").SetAsInteger(user);
+    statement.ExecQuery();
+    std::string stores;
+    for (; !statement.Eof(); statement.Next()) {
+        if (!stores.empty())
+            stores += ",";
+        stores += statement.FieldByName("store_code").AsString();
+    }
+    return stores;
+}
+
+std::int64_t TScript::NextTempTableId() { return brevan::GenID(RequireDatabase(), "TMPTABLE_ID", 1); }
+
+std::string TScript::CreateTempTable(const std::string& tableName, const std::string& field,
+                                     const std::string& values) {
+    // Nothing to hold: no table is made, so none is left behind.
+    if (IsBlank(values))
+        return "";
+    TDACDatabase& database = RequireDatabase();
+    TDACTransaction& transaction = RequireTransaction();
+    const std::string oldName = Trim(tableName);
+    const std::string column = field.find(' ') == std::string::npos ? "" : Trim(field.substr(0, field.find(' ')));
+    if (!IsSQLIdentifier(column))
+        throw Exception("Invalid temporary table column: " + field);
+    const std::string name = "TMP_" + std::to_string(NextTempTableId());
+    TDBType type = database.DBType();
+    std::string create;
+    if (type == DBFirebird)
+        create = "CREATE GLOBAL TEMPORARY TABLE " + name + " ( " + field + " ) ON COMMIT PRESERVE ROWS";
+    else if (type == DBSQLLite || type == DBPostgreSQL)
+        create = "CREATE TEMP TABLE " + name + " (" + field + ")";
+    else
+        create = "CREATE TABLE " + name + "  (" + field + ")";
+    TDACSQL(&database, &transaction, create).ExecQuery();
+    transaction.CommitRetaining();
+
+    TDACSQL insert(&database, &transaction, "INSERT INTO " + name + " (" + column + ") values (:" + column + ")");
+    insert.Prepare();
+    for (const std::string& item : SplitString(values, ',')) {
+        std::string value = Trim(item);
+        if (value.empty())
+            continue;
+        insert.ParamByName(column).SetAsString(value);
+        insert.ExecQuery();
+    }
+    TDACSQL(&database, &transaction, "CREATE INDEX " + name + "_IDX ON " + name + " (" + column + ")").ExecQuery();
+    transaction.CommitRetaining();
+    if (OnCreateTmpTable)
+        OnCreateTmpTable(nullptr, oldName, name);
+    database.ClearCache();
+    return name;
+}
+
+std::string TScript::GetTableFields(const std::string& tableNames, const std::string& aliases) {
+    TStringList tables, names;
+    tables.SetCommaText(tableNames);
+    names.SetCommaText(aliases.empty() ? tableNames : aliases);
+    if (tables.Count() != names.Count())
+        throw Exception("Diferent table and alias items count.");
+    TDACDatabase& database = RequireDatabase();
+    database.ClearCache();
+    std::string list;
+    // Large columns come last, after every other column of every table.
+    for (bool large : {false, true})
+        for (int i = 0; i < tables.Count(); ++i) {
+            const std::string& table = tables[i];
+            const std::string& alias = names[i];
+            const std::string prefix = alias != table ? alias + "_" : "";
+            for (const TFieldInfo& column : database.GetFieldNames(table))
+                if (IsLobColumn(column.DataType) == large)
+                    list += " " + alias + "." + column.FieldName + " " + prefix + column.FieldName + ",";
+        }
+    if (!list.empty())
+        list.back() = ' ';
+    return list;
+}
+
+std::int64_t TScript::RowsAffected() const { return QueryRowsAffected ? QueryRowsAffected() : 0; }
+
+std::int64_t TScript::GenID(const std::string& name, std::int64_t increment) {
+    return brevan::GenID(RequireDatabase(), name, increment);
+}
+
+bool TScript::TableExist(const std::string& name) { return RequireDatabase().TableExist(name); }
+
+std::string TScript::DataBaseType() {
+    auto index = static_cast<size_t>(RequireDatabase().DBType());
+    return index < std::size(DBTypeNames) ? DBTypeNames[index] : DBTypeNames[0];
+}
+
+// ------------------------------------------------------------- parameters
+
+TDACParam* TScript::GetParam(const std::string& name) const {
+    return ScripTDACParams ? ScripTDACParams->FindParam(name) : nullptr;
+}
+
+bool TScript::GetParamIsNull(const std::string& name) const {
+    TDACParam* param = GetParam(name);
+    return !param || param->IsNull();
+}
+
+std::string TScript::GetParamValue(const std::string& name) const {
+    TDACParam* param = GetParam(name);
+    if (!param)
+        return "";
+    if (param->DataType() == ftBoolean && !param->IsNull())
+        return param->AsBoolean() ? "true" : "false";
+    return param->AsString();
+}
+
+void TScript::SetParamValue(const std::string& name, const Variant& value) {
+    TDACParam* param = GetParam(name);
+    if (!param) {
+        if (!ScripTDACParams)
+            return;
+        param = &ScripTDACParams->CreateParam(ftString, name, ptInputOutput);
+    }
+    param->SetAsVariant(value);
+}
+
+bool TScript::FindParam(const std::string& name) const {
+    TDACParam* param = GetParam(name);
+    return param && !param->IsNull() && !(IsTextParam(*param) && param->AsString().empty());
+}
+
+void TScript::ShowMessage_(const std::string& text) { OperatorHooks().ShowScriptMessage(text); }
+
+}  // namespace brevan
