@@ -64,7 +64,8 @@ std::string FormatLogEntry(int processId, std::string_view timeStamp, std::strin
 std::string LogTimeStamp() { return DateTimeToStr(Now()); }
 
 bool AppendLogEntry(const std::string& file, std::string_view entry, std::string& error) {
-    TFileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    // O_NONBLOCK: a named pipe in the log's place is an error, not a wait.
+    TFileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600));
     if (!fd.IsOpen()) {
         error = SystemErrorText("Cannot open file", file);
         return false;
