@@ -68,6 +68,7 @@ public:
 
     SQLHSTMT Handle() const override { return FStatement.Handle(); }
     // The handle goes too: some drivers do not disconnect while one exists.
+    bool ClientActive() const override { return Active() || FStatement.Prepared(); }
     void CloseClient() override;
 
 protected:

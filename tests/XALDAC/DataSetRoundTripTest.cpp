@@ -162,15 +162,22 @@ TEST_P(DataSetRoundTrip, EveryValueArrivesInTheFieldUnchanged) {
 TEST_P(DataSetRoundTrip, CatalogueFunctionsGiveTheirRowsUnderODBCNames) {
     TStatementDatabase database(GetParam().Driver);
     database.Exec("create table CAT (ID integer primary key, NAME varchar(20))");
+    // Each driver keeps the table name in its own case.
+    const std::string table = GetParam().Driver == drvtPostgreSQL ? "cat" : "CAT";
     TODBCCatalogFunc catalog;
     catalog.SetConnection(&database.Connection());
-    catalog.SQLColumns(std::nullopt, std::nullopt, std::nullopt, std::string("cat"));
-    if (catalog.IsEmpty())  // the driver wants the name as created
-        catalog.SQLColumns(std::nullopt, std::nullopt, std::nullopt, std::string("CAT"));
+    catalog.SQLColumns(std::nullopt, std::nullopt, std::nullopt, table);
     std::vector<std::string> columns;
     for (; !catalog.Eof(); catalog.Next())
         columns.push_back(UpperCase(catalog.FieldByName("COLUMN_NAME").AsString()));
     EXPECT_EQ(columns, (std::vector<std::string>{"ID", "NAME"}));
+    // Closing the connection closes the dataset and frees its handle.
+    database.Connection().Close();
+    EXPECT_FALSE(catalog.Active());
+    catalog.SQLPrimaryKeys(std::nullopt, std::nullopt, table);
+    ASSERT_EQ(catalog.RecordCount(), 1);
+    EXPECT_EQ(UpperCase(catalog.FieldByName("COLUMN_NAME").AsString()), "ID");
+    EXPECT_EQ(catalog.FieldByName("KEY_SEQ").AsInteger(), 1);
     catalog.SQLColumns(std::nullopt, std::nullopt, std::string("NAME"), std::string("nothing_here"));
     EXPECT_TRUE(catalog.IsEmpty());
 }
