@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,6 +25,7 @@
 #include "export/SequenceCounters.h"
 #include "query/Sections.h"
 #include "query/UReportDataSetsEx.h"
+#include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
 
@@ -108,9 +110,11 @@ protected:
     std::string FEncryptionPassword, FHttpQuery;
 
 private:
+    std::string FormatPlaceholder(std::string_view spec, const TRowValues& values, std::span<const FormatArg> args,
+                                  const TDataSet* dataSet);
     std::string FormatDateTimePlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
     std::string FormatSequencePlaceholder(std::string_view spec, const TDataSet* dataSet);
-    std::string FormatValuePlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
+    std::string FormatValuePlaceholder(std::string_view spec, std::span<const FormatArg> args);
     bool DelimitedFor(const TDataSet* dataSet) const;
     TSequenceCounters& Counters();
 

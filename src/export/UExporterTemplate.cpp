@@ -56,6 +56,7 @@ std::string ColumnName(const TDataSet* dataSet, size_t index) {
 
 std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const TRowValues& values,
                                           const TDataSet* dataSet) {
+    const std::vector<FormatArg> args = FormatArgs(values);
     std::string line;
     size_t i = 0;
     while (i < lineTemplate.size()) {
@@ -70,7 +71,7 @@ std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const T
             const size_t close = lineTemplate.find(']', i + 1);
             if (close == std::string_view::npos)
                 break;
-            line += FormatPlaceholder(lineTemplate.substr(i + 1, close - i - 1), values, dataSet);
+            line += FormatPlaceholder(lineTemplate.substr(i + 1, close - i - 1), values, args, dataSet);
             i = close + 1;
         }
     }
@@ -79,6 +80,12 @@ std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const T
 
 std::string TBaseExporter::FormatPlaceholder(std::string_view spec, const TRowValues& values,
                                              const TDataSet* dataSet) {
+    const std::vector<FormatArg> args = FormatArgs(values);
+    return FormatPlaceholder(spec, values, args, dataSet);
+}
+
+std::string TBaseExporter::FormatPlaceholder(std::string_view spec, const TRowValues& values,
+                                             std::span<const FormatArg> args, const TDataSet* dataSet) {
     if (spec.empty())
         return "";
     std::string resolved(spec);
@@ -104,7 +111,7 @@ std::string TBaseExporter::FormatPlaceholder(std::string_view spec, const TRowVa
                 text = FormatSequencePlaceholder(resolved, dataSet);
                 break;
             default:
-                text = FormatValuePlaceholder(resolved, values, dataSet);
+                text = FormatValuePlaceholder(resolved, args);
         }
         if (FFileNamePlaceholders)
             MakeFileNameSafe(text);
@@ -161,12 +168,10 @@ std::string TBaseExporter::FormatSequencePlaceholder(std::string_view spec, cons
 }
 
 // A letter and a Format item without its "%": [f2:12.2] is %2:12.2f.
-std::string TBaseExporter::FormatValuePlaceholder(std::string_view spec, const TRowValues& values,
-                                                  const TDataSet* dataSet) {
+std::string TBaseExporter::FormatValuePlaceholder(std::string_view spec, std::span<const FormatArg> args) {
     if (spec.find(':') == std::string_view::npos)
         throw Exception("Index not defined for " + std::string(spec));
-    const std::vector<FormatArg> args = FormatArgs(values);
-    std::string text = Format("%" + std::string(spec.substr(1)) + spec[0], std::span<const FormatArg>(args));
+    std::string text = Format("%" + std::string(spec.substr(1)) + spec[0], args);
     if (Separator.empty()) {
         if (std::isupper(static_cast<unsigned char>(spec[0])))
             FillWithZeros(text);

@@ -118,45 +118,52 @@ void TXMLDatabase::WriteTableEnd(TByteSink& out, const TXMLTable& table) const {
     Line(out, 1, "</" + XMLElementName(UpperCase(table.TableName), "Table") + ">");
 }
 
-void TXMLDatabase::WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer) const {
+void TXMLDatabase::WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer, std::string& text) const {
     buffer.assign("\t\t\t<ROW>\r\n");
-    std::string text;
     for (const TXMLTable::TColumn& column : table.Columns()) {
         const TField& field = *column.Field;
         if (!field.Visible() || field.IsNull())
             continue;
-        buffer += "\t\t\t\t<" + column.Element + ">";
-        switch (field.DataType()) {
-            case ftBoolean:
-                buffer += field.AsBoolean() ? "1" : "0";
-                break;
-            case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-                buffer += FloatToStr(field.AsFloat(), NumberFormats());
-                break;
-            case ftDate: case ftTime: case ftDateTime: {
-                const double value = field.AsDateTime();
-                const std::string& picture = field.DataType() == ftDate   ? FDateFormat
-                                             : field.DataType() == ftTime ? FTimeFormat
-                                                                          : FDateTimeFormat;
-                if (value != 0)
-                    AppendFormatDateTime(buffer, picture, value, FormatSettings());
-                break;
-            }
-            default:
-                if (IsBinary(field)) {
-                    const TBytes bytes = field.AsBytes();
-                    AppendBase64(buffer, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-                } else {
-                    text.clear();
-                    field.AppendString(text);
-                    AppendXMLText(buffer, TrimRight(text));
-                }
-        }
-        buffer += "</" + column.Element + ">\r\n";
+        buffer.append("\t\t\t\t<").append(column.Element).append(">");
+        AppendValue(buffer, text, field);
+        buffer.append("</").append(column.Element).append(">\r\n");
     }
     buffer += "\t\t\t</ROW>\r\n";
     out.Write(buffer);
     out.CountRow();
+}
+
+void TXMLDatabase::AppendValue(std::string& buffer, std::string& text, const TField& field) const {
+    switch (field.DataType()) {
+        case ftBoolean:
+            buffer += field.AsBoolean() ? "1" : "0";
+            return;
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+            buffer += FloatToStr(field.AsFloat(), NumberFormats());
+            return;
+        case ftDate: case ftTime: case ftDateTime: {
+            const double value = field.AsDateTime();
+            const std::string& picture = field.DataType() == ftDate   ? FDateFormat
+                                         : field.DataType() == ftTime ? FTimeFormat
+                                                                      : FDateTimeFormat;
+            if (value != 0)
+                AppendFormatDateTime(buffer, picture, value, FormatSettings());
+            return;
+        }
+        default:
+            break;
+    }
+    if (IsBinary(field)) {
+        const TBytes bytes = field.AsBytes();
+        AppendBase64(buffer, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return;
+    }
+    text.clear();
+    field.AppendString(text);
+    size_t end = text.size();
+    while (end > 0 && IsBlankByte(text[end - 1]))
+        --end;
+    AppendXMLText(buffer, std::string_view(text).substr(0, end));
 }
 
 TXMLTable* TXMLDatabase::MasterOf(const TXMLTable& table) const {
@@ -178,10 +185,10 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
         if (MasterOf(FTables[i]) == &table)
             details.push_back(&FTables[i]);
     TByteSink& out = sinkOf(table);
-    std::string buffer;
+    std::string buffer, text;
     std::int64_t rows = 0;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        WriteRow(out, table, buffer);
+        WriteRow(out, table, buffer, text);
         ++rows;
         for (TXMLTable* detail : details)
             rows += WriteRows(*detail, sinkOf);

@@ -81,7 +81,9 @@ public:
     std::int64_t WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf);
 
 private:
-    void WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer) const;
+    // buffer and text are scratch space kept across rows.
+    void WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer, std::string& text) const;
+    void AppendValue(std::string& buffer, std::string& text, const TField& field) const;
 
     TXMLTables FTables;
     std::string FRootNode = "DATASET";
