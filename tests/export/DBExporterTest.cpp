@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "ErrorMessage.h"
-#include "ExportTestSupport.h"
+#include "SourceDatabase.h"
 #include "TempDir.h"
 #include "export/UDBExporter.h"
 

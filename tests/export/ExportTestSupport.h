@@ -1,80 +1,91 @@
-// The source side of writer tests: a database of the product with a
-// connection, and a script data module whose datasets are queries on it.
+// Writers over a SQLite database: the script's datasets are queries filled
+// into a data module by hand, the output goes to a folder of its own, and the
+// sequence counters to a settings file of its own.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
 #include "XALDAC/ODBCConnection.h"
-#include "XALDAC/ODBCQuery.h"
 #include "XALDAC/ODBCStatement.h"
+#include "export/UExporter.h"
+#include "export/UXMLDatabase.h"
 #include "query/UReportDataSetsEx.h"
+#include "rtl/FormatSettings.h"
 #include "support/TestDatabases.h"
 
 namespace brevan::test {
 
-class TSourceDatabase {
+class TExportDatabase {
 public:
-    explicit TSourceDatabase(const std::string& product = "SQLite") {
-        if (product == "SQLite") {
-            FSQLite = std::make_unique<TSQLiteDatabase>("source.db");
-            FParams = FSQLite->Params();
-        } else {
-            FPostgres = std::make_unique<TPostgresDatabase>();
-            FParams = FPostgres->Params();
-        }
+    TExportDatabase() {
         FConnection.LoginPrompt = false;
-        FConnection.SetParams(FParams);
+        FConnection.SetParams(FDatabase.Params());
         FConnection.Open();
     }
-
-    const TStringList& Params() const { return FParams; }
-    // The SQLite file or the PostgreSQL database name.
-    std::string DatabaseName() const { return FSQLite ? FSQLite->FileName() : FPostgres->Name(); }
-    bool IsPostgres() const { return FPostgres != nullptr; }
-
+    TODBCConnection& Connection() { return FConnection; }
     void Exec(const std::string& sql) {
         TODBCStatement statement(&FConnection);
         statement.SetSQLText(sql);
         statement.Execute();
     }
-    // A table N(ID integer, NAME varchar) holding 1..count and "name <i>".
-    void CreateNumbers(const std::string& table, int count) {
-        Exec("create table " + table + " (ID integer, NAME varchar(40))");
-        Exec("insert into " + table + " (ID, NAME) with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-             std::to_string(count) + ") select i, 'name ' || i from n");
-    }
 
-    // The rows of a select: columns joined by "|", rows by ";", null as "null".
-    std::string Rows(const std::string& sql) {
-        auto query = Query(sql);
-        query->Open();
-        std::string text;
-        for (query->First(); !query->Eof(); query->Next()) {
-            if (!text.empty())
-                text += ";";
-            for (int i = 0; i < query->FieldCount(); ++i) {
-                TField& field = query->Fields(i);
-                text += (i ? "|" : "") + (field.IsNull() ? std::string("null") : field.AsString());
-            }
-        }
-        return text;
-    }
+private:
+    TSQLiteDatabase FDatabase;
+    TODBCConnection FConnection;
+};
 
-    std::unique_ptr<TODBCQuery> Query(const std::string& sql) {
+// One script run's worth of datasets and a writer over them.
+class TExportRun {
+public:
+    explicit TExportRun(TExportDatabase& database, const std::string& script) : FDatabase(database) {
+        FModule.SetUnidirectional(true);
+        FModule.SetDataSets(TStringList(script));
+    }
+    // A query "Q" + name following the query of master.
+    TODBCQuery& Add(const std::string& name, const std::string& sql, const std::string& master = "") {
         auto query = std::make_unique<TODBCQuery>();
-        query->SetConnection(&FConnection);
+        query->SetConnection(&FDatabase.Connection());
         query->SetSQLText(sql);
-        return query;
+        return FModule.AddDataSet(std::move(query), name, master);
+    }
+    TReportDataModuleEx& Module() { return FModule; }
+
+    // Runs a writer of the kind into folder; returns the published files.
+    template <class TWriter>
+    std::vector<std::string> Run(const std::string& folder, const std::string& settingsFile,
+                                 TPublishedFiles* runFiles = nullptr, TDataSet* group = nullptr) {
+        TWriter writer;
+        writer.SetRepDataSets(&FModule);
+        writer.SetScriptName("TEST.ETL");
+        writer.SetOutputDir(folder);
+        writer.SetSettingsFile(settingsFile);
+        writer.SetRunFiles(runFiles);
+        writer.SetGroupDataSet(group);
+        writer.Execute();
+        return writer.PublishedFiles();
     }
 
 private:
-    std::unique_ptr<TSQLiteDatabase> FSQLite;
-    std::unique_ptr<TPostgresDatabase> FPostgres;
-    TStringList FParams;
-
-public:
-    TODBCConnection FConnection;
+    TExportDatabase& FDatabase;
+    TReportDataModuleEx FModule;
 };
+
+// Names of the entries of a folder.
+inline std::set<std::string> FolderEntries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A config block around the given keys.
+inline std::string Config(const std::string& keys) { return "<CONFIG>\n" + keys + "\n</CONFIG>\n"; }
 
 }  // namespace brevan::test

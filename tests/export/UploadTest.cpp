@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "ErrorMessage.h"
-#include "ExportTestSupport.h"
+#include "SourceDatabase.h"
 #include "TempDir.h"
 #include "TestHttpServer.h"
 #include "export/HttpUpload.h"
