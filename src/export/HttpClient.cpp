@@ -22,6 +22,13 @@ struct TSListFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// Failures that sending the same request again cannot mend.
+bool Permanent(CURLcode code) {
+    return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL ||
+           code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE ||
+           code == CURLE_SSL_CERTPROBLEM || code == CURLE_OUT_OF_MEMORY;
+}
+
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
 }
@@ -99,7 +106,8 @@ THttpResponse THttpClient::Post(const std::string& url, std::string_view body) {
     }
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK)
-        throw EHttpTransportError(error[0] ? std::string(error) : std::string(curl_easy_strerror(result)));
+        throw EHttpTransportError(error[0] ? std::string(error) : std::string(curl_easy_strerror(result)),
+                                  !Permanent(result));
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.Status);
     return response;
 }

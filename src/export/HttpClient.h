@@ -13,10 +13,15 @@
 
 namespace brevan {
 
-// The request never got an answer: no connection, a timeout, a broken transfer.
+// The request never got an answer: no connection, a timeout, a broken
+// transfer (transient), or a URL or certificate that can never work.
 class EHttpTransportError : public Exception {
 public:
-    using Exception::Exception;
+    EHttpTransportError(const std::string& message, bool transient) : Exception(message), FTransient(transient) {}
+    bool Transient() const { return FTransient; }
+
+private:
+    bool FTransient;
 };
 
 struct THttpResponse {

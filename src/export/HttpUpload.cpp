@@ -168,6 +168,7 @@ void THttpUpload::PostLines(std::string chunkText, const std::string& key, std::
             retryable = Retryable(response.Status);
         } catch (const EHttpTransportError& error) {
             failure = error.what();
+            retryable = error.Transient();
         }
         if (!retryable || attempt == static_cast<int>(std::size(kRetryWaits)))
             throw Exception("HTTP upload failed: " + failure + where);

@@ -5,7 +5,8 @@
 //
 // A chunk that meets a connection failure, a timeout, a 5xx status or 429 is
 // sent again, the same request, up to 3 times after waits of 1, 2 and 4
-// seconds, each retry logged; any other failure ends the upload at once.
+// seconds, each retry logged; any other failure (an error status, a bad URL,
+// a certificate that does not verify) ends the upload at once.
 #pragma once
 
 #include <array>

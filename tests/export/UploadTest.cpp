@@ -234,6 +234,17 @@ TEST_F(UploadRetryTest, ConnectionFailuresAreRetried) {
     EXPECT_EQ(FLog.size(), 3u);
 }
 
+TEST_F(UploadRetryTest, AUrlThatCannotWorkFailsAtOnce) {
+    TLineSpool spool;
+    spool.Add("x");
+    THttpUploadSettings settings;
+    settings.Server = "nosuchscheme://127.0.0.1/upload";
+    THttpUpload upload(settings, {[this](int seconds) { FWaits.push_back(seconds); },
+                                  [this](std::string_view m) { FLog.emplace_back(m); }});
+    EXPECT_THROW(upload.UploadLines(spool, "K"), Exception);
+    EXPECT_TRUE(FWaits.empty());
+}
+
 struct TURLCase {
     std::int32_t Method;
     std::string Server, Query, Key, Salt;
