@@ -203,4 +203,15 @@ void TBaseExporter::Publish(TExportOutput& output) {
         FRunFiles->Add(output.Path());
 }
 
+void TBaseExporter::UploadLines(TLineSource& lines, const std::string& key) {
+    if (!FUpload) {
+        THttpUploadSettings settings{FHttpServer, FHttpUsername,      FHttpPassword,      FHttpMethod,
+                                     FHttpQuery,  FHasEncryption,    FEncryptionPassword};
+        FUpload = std::make_unique<THttpUpload>(std::move(settings), FUploadHooks);
+    }
+    FUpload->UploadLines(lines, key);
+    if (FCounters)
+        FCounters->Save();
+}
+
 }  // namespace brevan

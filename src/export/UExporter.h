@@ -22,6 +22,7 @@
 
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
+#include "export/HttpUpload.h"
 #include "export/SequenceCounters.h"
 #include "query/Sections.h"
 #include "query/UReportDataSetsEx.h"
@@ -63,6 +64,8 @@ public:
     // published twice in one run is an error. Without it the writer only
     // checks its own outputs.
     void SetRunFiles(TPublishedFiles* value) { FRunFiles = value; }
+    // Where uploads wait before a retry and log it (the run log by default).
+    void SetUploadHooks(THttpUploadHooks value) { FUploadHooks = std::move(value); }
 
     bool Http() const { return FHttp; }
     const TStringList& FileNames() const { return FFileNames; }
@@ -88,9 +91,13 @@ protected:
     // The datasets the writers export, in creation order: named, not "NONE_".
     std::vector<TDataSet*> SelectedDataSets() const;
     static std::string TableName(const TDataSet& dataSet);
+    const std::string& SettingsFile() const { return FSettingsFile; }
     std::string MasterLinkName(const TDataSet& dataSet) const;
     // Publishes an output that got rows (counters first), or drops it.
     void Publish(TExportOutput& output);
+    // Sends one output's lines under key (HTTP); the line numbers run on
+    // across the outputs of this writer.
+    void UploadLines(TLineSource& lines, const std::string& key);
 
     TSectionPos conf;
     // Empty stands for #0: no separator is fixed-width mode, no delimiter no quoting.
@@ -124,6 +131,8 @@ private:
     TPublishedFiles FPublished;
     TPublishedFiles* FRunFiles = nullptr;
     bool FFileNamePlaceholders = false;
+    THttpUploadHooks FUploadHooks = DefaultUploadHooks();
+    std::unique_ptr<THttpUpload> FUpload;
 };
 
 // Delimited and fixed-width text: one line per row through the dataset's line
@@ -139,9 +148,12 @@ protected:
 private:
     void ExportTable2(TExportOutput& output, const std::vector<TDataSet*>& dataSets, size_t index);
     void WriteLine(TExportOutput& output, const std::string& line);
+    void UploadSpool(const std::string& key);
 
     // With one output for all, its name is needed only once a line is written.
     bool FPathPending = false;
+    // The lines of the output being made, when it is uploaded instead of written.
+    std::unique_ptr<TLineSpool> FSpool;
 };
 
 class TSepExporter : public TTextExporter {

@@ -1,6 +1,7 @@
 // The delimited and fixed-width writers.
 #include "export/UExporter.h"
 
+#include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
@@ -45,8 +46,10 @@ void TTextExporter::Execute() {
 
 void TTextExporter::ExportData() {
     const std::vector<TDataSet*> dataSets = SelectedDataSets();
+    if (FHttp)
+        FSpool = std::make_unique<TLineSpool>();
     TExportOutput all("");
-    FPathPending = !FFileByDataset;
+    FPathPending = !FFileByDataset && !FHttp;
     for (size_t i = 0; i < dataSets.size(); ++i) {
         if (dataSets[i]->DataSource())
             continue;
@@ -54,12 +57,22 @@ void TTextExporter::ExportData() {
             ExportTable2(all, dataSets, i);
             continue;
         }
-        TExportOutput own(FileNameFor(dataSets[i]->Name));
+        TExportOutput own(FHttp ? "" : FileNameFor(dataSets[i]->Name));
         ExportTable2(own, dataSets, i);
-        Publish(own);
+        if (FHttp)
+            UploadSpool(TableName(*dataSets[i]));
+        else
+            Publish(own);
     }
-    if (!FFileByDataset)
+    if (!FFileByDataset && FHttp)
+        UploadSpool(ExtractFileName(FileNameFor("")));
+    else if (!FFileByDataset)
         Publish(all);
+}
+
+void TTextExporter::UploadSpool(const std::string& key) {
+    UploadLines(*FSpool, key);
+    FSpool->Clear();
 }
 
 void TTextExporter::ExportTable2(TExportOutput& output, const std::vector<TDataSet*>& dataSets, size_t index) {
@@ -79,6 +92,11 @@ void TTextExporter::ExportTable2(TExportOutput& output, const std::vector<TDataS
 }
 
 void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
+    if (FSpool) {
+        FSpool->Add(line);
+        output.CountRow();
+        return;
+    }
     if (FPathPending) {
         output.SetPath(FileNameFor(""));
         FPathPending = false;

@@ -109,6 +109,7 @@ protected:
 private:
     void ExportAll(const std::vector<TDataSet*>& dataSets);
     void ExportEachDataSet(const std::vector<TDataSet*>& dataSets);
+    void PublishAndUpload(TExportOutput& output, const std::string& key);
 };
 
 // Text helpers of the file, exposed for tests.

@@ -36,7 +36,18 @@ void TXMLExporter::ExportAll(const std::vector<TDataSet*>& dataSets) {
         database.AddTable(TableName(*dataSet), dataSet);
     TExportOutput output(FileNameFor(""));
     database.Write(output, ExtractFilePath(output.Path()));
+    PublishAndUpload(output, ExtractFileName(output.Path()));
+}
+
+// The upload sends the file just written, as written; a file not written
+// (no rows, no name) sends nothing.
+void TXMLExporter::PublishAndUpload(TExportOutput& output, const std::string& key) {
+    const bool written = output.Publishable();
     Publish(output);
+    if (FHttp && written) {
+        TFileLines lines(output.Path());
+        UploadLines(lines, key);
+    }
 }
 
 // Each master with its details at once: the master is read once, and every
@@ -71,7 +82,7 @@ void TXMLExporter::ExportEachDataSet(const std::vector<TDataSet*>& dataSets) {
             database.WriteFooter(*outputs[table]);
         }
         for (TXMLTable* table : group)
-            Publish(*outputs[table]);
+            PublishAndUpload(*outputs[table], table->TableName);
     }
 }
 

@@ -1,0 +1,142 @@
+#include "export/UDBExporter.h"
+
+#include "XALDAC/DACSQL.h"
+#include "app/Settings.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+constexpr const char* kDestination = "DEST_DATABASE";
+constexpr size_t kMaxTableKey = 10000;
+
+// One statement of a table block, its parameters tied to the dataset's fields.
+class TRowStatement {
+public:
+    TRowStatement(TDACDatabase* database, TDACTransaction* transaction, const std::string& sql, TDataSet& dataSet)
+        : FInUse(!sql.empty()) {
+        if (!FInUse)
+            return;
+        FStatement.Setup(database, transaction, sql);
+        FStatement.Prepare();
+        TODBCParams& params = FStatement.Params();
+        for (int i = 0; i < params.Count(); ++i)
+            FFields.push_back(dataSet.FindField(params[i].Name()));
+    }
+    ~TRowStatement() {
+        try {
+            if (FStatement.IsCursorOpen())
+                FStatement.Close();
+        } catch (...) {
+        }
+    }
+
+    bool InUse() const { return FInUse; }
+
+    // Runs the statement with the current row's values; the rows it affected.
+    SQLLEN Execute() {
+        FStatement.Close();
+        TODBCParams& params = FStatement.Params();
+        for (size_t i = 0; i < FFields.size(); ++i)
+            if (FFields[i])
+                params[static_cast<int>(i)].Assign(*FFields[i]);
+        FStatement.ExecQuery();
+        return FStatement.RowsAffected();
+    }
+
+private:
+    bool FInUse;
+    TDACSQL FStatement;
+    std::vector<TField*> FFields;  // per parameter; nullptr: no field of that name
+};
+
+}  // namespace
+
+std::string ConnectionProfileSection(std::int64_t type) {
+    static const char* const kSections[] = {"ODBCFirebird",  "ODBCMSSQL",      "ODBCORACLE",
+                                            "ODBCSQLite",    "ODBCPostgreSQL", "ODBCMariaDB"};
+    return type >= 0 && type < static_cast<std::int64_t>(std::size(kSections)) ? kSections[type] : "";
+}
+
+TDBExporter::TDBExporter()
+    : DestinationDB(std::make_unique<TDACDatabase>()), DestTransaction(std::make_unique<TDACTransaction>()) {
+    DestinationDB->LoginPrompt = false;
+    DestTransaction->SetDefaultDatabase(DestinationDB.get());
+}
+
+TDBExporter::~TDBExporter() {
+    try {
+        DestTransaction->SetActive(false);
+    } catch (...) {
+    }
+    DestTransaction.reset();
+    try {
+        DestinationDB->Close();
+    } catch (...) {
+    }
+}
+
+TSectionPos TDBExporter::ReadConfiguration() {
+    conf = TBaseExporter::ReadConfiguration();
+    ConnectDestination();
+    return conf;
+}
+
+void TDBExporter::ConnectDestination() {
+    const std::string database = ReadTextSetting(kDestination, "DATABASE", "", SettingsFile());
+    if (database.empty() && ReadIntegerSetting(kDestination, "TYPE", "-1", SettingsFile()) == -1)
+        throw Exception("Destination database not set.");
+    const std::string section = ConnectionProfileSection(ReadIntegerSetting(kDestination, "TYPE", "0", SettingsFile()));
+    if (!section.empty())
+        DestinationDB->SetParams(TStringList(ReadSectionText(section, SettingsFile())));
+    DestinationDB->ServerName = ReadTextSetting(kDestination, "SERVER", "", SettingsFile());
+    DestinationDB->DatabaseName = database;
+    DestinationDB->Open();
+}
+
+void TDBExporter::Execute() {
+    ReadConfiguration();
+    ExportData();
+}
+
+void TDBExporter::ExecuteScript(const std::string& key) {
+    const std::string sql = conf.Section.empty() ? "" : GetSectionText(conf.Section, key);
+    if (!sql.empty())
+        TDACSQL(DestinationDB.get(), DestTransaction.get(), sql).ExecQuery();
+}
+
+void TDBExporter::ExportData() {
+    DestTransaction->StartTransaction();
+    try {
+        ExecuteScript("START_SCRIPT");
+        for (TDataSet* dataSet : SelectedDataSets())
+            ExportDataSet(*dataSet);
+        ExecuteScript("END_SCRIPT");
+        DestTransaction->Commit();
+    } catch (...) {
+        try {
+            DestTransaction->Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TDBExporter::ExportDataSet(TDataSet& dataSet) {
+    if (!dataSet.Active())
+        dataSet.Open();
+    const std::string key = UpperCase(TableName(dataSet).substr(0, kMaxTableKey));
+    const TSectionPos table = FindSection(conf.Section, key);
+    TRowStatement insert(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "INSERT"), dataSet);
+    TRowStatement update(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "UPDATE"), dataSet);
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        // A row the update did not find is inserted; without an INSERT it is left out.
+        if (update.InUse() && update.Execute() > 0)
+            continue;
+        if (insert.InUse())
+            insert.Execute();
+    }
+}
+
+}  // namespace brevan

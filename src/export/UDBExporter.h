@@ -1,0 +1,44 @@
+// The database writer: copies the rows of the script's datasets into the
+// destination database of the settings (DEST_DATABASE), through the UPDATE
+// and INSERT statements that the script's CONFIG block gives per table.
+// Everything one writer does is one transaction: committed at the end,
+// rolled back on any error.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "XALDAC/DACDatabase.h"
+#include "XALDAC/DACTransaction.h"
+#include "export/UExporter.h"
+
+namespace brevan {
+
+// The settings section of a database type's connection profile; "" for an
+// unknown type.
+std::string ConnectionProfileSection(std::int64_t type);
+
+class TDBExporter : public TBaseExporter {
+public:
+    TDBExporter();
+    ~TDBExporter() override;
+
+    // Base keys, then connects the destination.
+    TSectionPos ReadConfiguration() override;
+    void Execute() override;
+
+    TDACDatabase& Destination() { return *DestinationDB; }
+
+protected:
+    void ExportData();
+    void ExportDataSet(TDataSet& dataSet);
+
+private:
+    void ConnectDestination();
+    void ExecuteScript(const std::string& key);
+
+    std::unique_ptr<TDACDatabase> DestinationDB;
+    std::unique_ptr<TDACTransaction> DestTransaction;
+};
+
+}  // namespace brevan
