@@ -85,7 +85,7 @@ public:
     std::string FileNameFor(const std::string& dataSetName) const;
     std::string LineTemplate(const TDataSet& dataSet) const;
     std::string ExpandTemplate(std::string_view lineTemplate, const TRowValues& values, const TDataSet* dataSet);
-    std::string FormatPlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
+    std::string FormatPlaceholder(std::string_view item, const TRowValues& values, const TDataSet* dataSet);
 
 protected:
     // The datasets the writers export, in creation order: named, not "NONE_".
@@ -117,11 +117,11 @@ protected:
     std::string FEncryptionPassword, FHttpQuery;
 
 private:
-    std::string FormatPlaceholder(std::string_view spec, const TRowValues& values, std::span<const FormatArg> args,
+    std::string FormatPlaceholder(std::string_view item, const TRowValues& values, std::span<const FormatArg> args,
                                   const TDataSet* dataSet);
-    std::string FormatDateTimePlaceholder(std::string_view spec, const TRowValues& values, const TDataSet* dataSet);
-    std::string FormatSequencePlaceholder(std::string_view spec, const TDataSet* dataSet);
-    std::string FormatValuePlaceholder(std::string_view spec, std::span<const FormatArg> args);
+    std::string FormatDateTimePlaceholder(std::string_view item, const TRowValues& values, const TDataSet* dataSet);
+    std::string FormatSequencePlaceholder(std::string_view item, const TDataSet* dataSet);
+    std::string FormatValuePlaceholder(std::string_view item, std::span<const FormatArg> args);
     bool DelimitedFor(const TDataSet* dataSet) const;
     TSequenceCounters& Counters();
 

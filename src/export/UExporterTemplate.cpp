@@ -78,28 +78,28 @@ std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const T
     return line;
 }
 
-std::string TBaseExporter::FormatPlaceholder(std::string_view spec, const TRowValues& values,
+std::string TBaseExporter::FormatPlaceholder(std::string_view item, const TRowValues& values,
                                              const TDataSet* dataSet) {
     const std::vector<FormatArg> args = FormatArgs(values);
-    return FormatPlaceholder(spec, values, args, dataSet);
+    return FormatPlaceholder(item, values, args, dataSet);
 }
 
-std::string TBaseExporter::FormatPlaceholder(std::string_view spec, const TRowValues& values,
+std::string TBaseExporter::FormatPlaceholder(std::string_view item, const TRowValues& values,
                                              std::span<const FormatArg> args, const TDataSet* dataSet) {
-    if (spec.empty())
+    if (item.empty())
         return "";
-    std::string resolved(spec);
+    std::string resolved(item);
     std::string fieldName;
     try {
-        const size_t colon = spec.find(':');
-        if (spec[0] != '+' && colon != std::string_view::npos) {
-            const std::string_view name = spec.substr(1, colon - 1);
+        const size_t colon = item.find(':');
+        if (item[0] != '+' && colon != std::string_view::npos) {
+            const std::string_view name = item.substr(1, colon - 1);
             if (!IsIndex(name)) {
                 const TField* field = dataSet ? dataSet->FindField(name) : nullptr;
                 if (!field)
                     throw Exception("Could not find field!");
                 fieldName = field->Name();
-                resolved = spec[0] + std::to_string(field->Index()) + std::string(spec.substr(colon));
+                resolved = item[0] + std::to_string(field->Index()) + std::string(item.substr(colon));
             }
         }
         std::string text;
@@ -129,9 +129,9 @@ bool TBaseExporter::DelimitedFor(const TDataSet* dataSet) const {
 }
 
 // "K" [index ":"] picture: the current date and time, or a row value as a date.
-std::string TBaseExporter::FormatDateTimePlaceholder(std::string_view spec, const TRowValues& values,
+std::string TBaseExporter::FormatDateTimePlaceholder(std::string_view item, const TRowValues& values,
                                                      const TDataSet* dataSet) {
-    const std::string_view body = spec.substr(1);
+    const std::string_view body = item.substr(1);
     const size_t colon = body.find(':');
     const bool delimited = DelimitedFor(dataSet);
     std::string text;
@@ -157,8 +157,8 @@ std::string TBaseExporter::FormatDateTimePlaceholder(std::string_view spec, cons
 }
 
 // "+" [name ":"] [width]: the next number of a sequence counter.
-std::string TBaseExporter::FormatSequencePlaceholder(std::string_view spec, const TDataSet* dataSet) {
-    const std::string_view body = spec.substr(1);
+std::string TBaseExporter::FormatSequencePlaceholder(std::string_view item, const TDataSet* dataSet) {
+    const std::string_view body = item.substr(1);
     const size_t colon = body.find(':');
     const std::string name = colon == std::string_view::npos ? "GENERATOR_ID" : std::string(body.substr(0, colon));
     const std::string_view width = colon == std::string_view::npos ? body : body.substr(colon + 1);
@@ -168,16 +168,16 @@ std::string TBaseExporter::FormatSequencePlaceholder(std::string_view spec, cons
 }
 
 // A letter and a Format item without its "%": [f2:12.2] is %2:12.2f.
-std::string TBaseExporter::FormatValuePlaceholder(std::string_view spec, std::span<const FormatArg> args) {
-    if (spec.find(':') == std::string_view::npos)
-        throw Exception("Index not defined for " + std::string(spec));
-    std::string text = Format("%" + std::string(spec.substr(1)) + spec[0], args);
+std::string TBaseExporter::FormatValuePlaceholder(std::string_view item, std::span<const FormatArg> args) {
+    if (item.find(':') == std::string_view::npos)
+        throw Exception("Index not defined for " + std::string(item));
+    std::string text = Format("%" + std::string(item.substr(1)) + item[0], args);
     if (Separator.empty()) {
-        if (std::isupper(static_cast<unsigned char>(spec[0])))
+        if (std::isupper(static_cast<unsigned char>(item[0])))
             FillWithZeros(text);
         return text;
     }
-    if (!StringDelimiter.empty() && (spec[0] == 'S' || spec[0] == 's')) {
+    if (!StringDelimiter.empty() && (item[0] == 'S' || item[0] == 's')) {
         if (StringDelimiter == "\"")
             text = StringReplace(text, "\"", "\"\"");
         return StringDelimiter + Trim(text) + StringDelimiter + Separator;
