@@ -4,6 +4,9 @@
 #include "app/EncryptedFile.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
+#if BREVAN_HAS_ETL
+#include "etl/UExporterScriptInterface.h"
+#endif
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/StopSignals.h"
@@ -71,8 +74,13 @@ std::string ScriptsFolder() {
 
 // Unattended run of the named scripts; returns false when a script failed.
 bool RunAutomaticMode(const std::string& scriptsDir, const std::string& userParams, const std::string& scriptNames) {
-    throw Exception("Automatic mode is not available yet: this build has no ETL engine (scripts \"" +
-                    scriptNames + "\" not run)");
+#if BREVAN_HAS_ETL
+    TExportScriptInterface facade(scriptsDir, userParams);
+    return facade.ExecuteAuto(scriptNames);
+#else
+    throw Exception("Automatic mode is not available: this build has no ETL engine (scripts \"" + scriptNames +
+                    "\" not run)");
+#endif
 }
 
 int RunInteractiveMode(const std::string& userParams) {
