@@ -13,6 +13,12 @@ std::atomic<TOperatorHooks*> FInstalled{nullptr};
 
 void TOperatorHooks::ShowScriptMessage(const std::string& text) { WriteLog("Script Message: " + text); }
 
+TParamValuesAnswer TOperatorHooks::AskParamValues(const std::string&, const std::string&, std::string&) {
+    return TParamValuesAnswer::pvNoOperator;
+}
+
+void TOperatorHooks::ShowErrorMessage(const std::string& text) { WriteLog("Error: " + text); }
+
 TOperatorHooks& OperatorHooks() {
     TOperatorHooks* hooks = FInstalled.load();
     return hooks ? *hooks : FHeadless;

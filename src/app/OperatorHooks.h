@@ -7,11 +7,25 @@
 
 namespace brevan {
 
+// What became of a request for parameter values.
+enum class TParamValuesAnswer {
+    pvGiven,       // valuesXML holds the operator's values
+    pvCancelled,   // the operator declined: the action is dropped quietly
+    pvNoOperator,  // nobody can answer (unattended): the caller decides what is missing
+};
+
 class TOperatorHooks {
 public:
     virtual ~TOperatorHooks() = default;
     // A script's ShowMessage: returns when the operator has seen it.
     virtual void ShowScriptMessage(const std::string& text);
+    // The parameter dialog: paramsXML declares what is asked for; on
+    // pvGiven, valuesXML receives the values document. Headless: pvNoOperator.
+    virtual TParamValuesAnswer AskParamValues(const std::string& caption, const std::string& paramsXML,
+                                              std::string& valuesXML);
+    // An error a query shows to the operator and then goes on; headless it
+    // goes to the run log as an error.
+    virtual void ShowErrorMessage(const std::string& text);
 };
 
 // The installed hooks (the headless ones when none is installed).

@@ -1,45 +1,424 @@
 #include "query/UReportDataSetsEx.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
+#include "XALDAC/DACDatabase.h"
+#include "XALDAC/DACGenerator.h"
+#include "XALDAC/DACSQL.h"
+#include "XALDAC/DACTransaction.h"
+#include "app/RunLog.h"
+#include "query/Identifiers.h"
+#include "query/Script.h"
+#include "query/Sections.h"
+#include "query/Translation.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
 
+namespace {
+
+bool TablesPerConnection(TDBType type) {
+    return type == DBSQLLite || type == DBPostgreSQL || type == DBMySql || type == DBMySqlMax;
+}
+
+std::int64_t TickCount() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Every occurrence of the macro #name that is not part of a longer name.
+std::string ReplaceMacro(const std::string& text, const std::string& name, const std::string& body) {
+    return ReplaceIdentifier(text, "#" + name, body);
+}
+
+// The SQL sections of a section's text joined, each after a CR.
+std::string JoinSQLSections(std::string& inner) {
+    std::string sql;
+    while (SectionExists(inner, "SQL")) {
+        const TSectionPos found = FindSection(inner, "SQL", 1);
+        sql += "\r" + found.Section;
+        inner.erase(found.LeftPos - 1, found.Count);
+    }
+    return sql;
+}
+
+// Cuts the first section of that name out of text; its inner text (trimmed).
+std::string CutSection(std::string& text, std::string_view name) {
+    const TSectionPos found = FindSection(text, name, 1);
+    text.erase(found.LeftPos - 1, found.Count);
+    return GetSectionText(found.Section, name);
+}
+
+}  // namespace
+
 TReportDataModuleEx::TReportDataModuleEx() = default;
 
 TReportDataModuleEx::~TReportDataModuleEx() {
-    // Details first, so that no query outlives the source it follows.
-    for (auto it = FDataSetList.rbegin(); it != FDataSetList.rend(); ++it)
-        (*it)->Close();
-    for (TODBCQuery* query : FDataSetList)
-        query->SetDataSource(nullptr);
+    try {
+        ClearDataSets();
+    } catch (const std::exception& error) {
+        WriteLog("Clearing the datasets: " + std::string(error.what()));
+    } catch (...) {
+    }
+    FreeComponents();
 }
 
-TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, const std::string& name,
-                                            const std::string& masterName) {
-    query->SetUniDirectional(FUnidirectional);
-    if (IsBlank(name)) {
-        const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
-        query->Name = "NONE_" + std::to_string(ticks) + std::to_string(Counter++);
-    } else {
-        query->Name = "Q" + name;
-        RemoveQuery(query->Name);
+void TReportDataModuleEx::SetName(std::string_view name) {
+    FName.clear();
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            FName += c;
+}
+
+void TReportDataModuleEx::SetTransaction(TDACTransaction* transaction) {
+    FTransaction = transaction;
+    if (FTransaction && !FTransaction->Active())
+        FTransaction->StartTransaction();
+}
+
+void TReportDataModuleEx::SetDataSets(const TStringList& text) {
+    ClearDataSets();
+    FDataSets = text;
+}
+
+void TReportDataModuleEx::SetAppParams(const TODBCParams& params) {
+    FAppParams.Clear();
+    for (int i = 0; i < params.Count(); ++i)
+        FAppParams.Add().Assign(params[i]);
+}
+
+bool TReportDataModuleEx::Execute() {
+    ClearDataSets();
+    FExecutionResult.Clear();
+    CreateDataSets();
+    OpenQueries();
+    return true;
+}
+
+// ---------------------------------------------------------------- building
+
+void TReportDataModuleEx::CreateDataSets() {
+    // Queries of an earlier run go: only this text's queries are opened.
+    FreeComponents();
+    const std::string text = DataSetsText();
+    if (IsBlank(text))
+        return;
+    ProcessedSQL = StringReplace(text, "<\\", "</", true, false);
+    FReportDescription = GetSectionText(ProcessedSQL, "DESCRIPTION");
+    FTranslateFields = LowerCase(GetSectionText(ProcessedSQL, "TRANSLATE"));
+    if (!SectionExists(ProcessedSQL, "DATASET"))
+        return;
+    ExpandMacros();
+    ProcessedSQL = ProcessScripts(ProcessedSQL);
+    CreateTempTables();
+    CreateDataSetQueries();
+}
+
+void TReportDataModuleEx::ExpandMacros() {
+    while (SectionExists(ProcessedSQL, "DEFINE")) {
+        std::string body = CutSection(ProcessedSQL, "DEFINE");
+        if (!SectionExists(body, "NAME"))
+            throw Exception("Erro on Define name");
+        const std::string name = GetSectionText(body, "NAME");
+        DeleteSection(body, "NAME");
+        ProcessedSQL = ReplaceMacro(ProcessedSQL, name, body);
     }
-    if (!masterName.empty())
-        if (TDataSource* master = FindDataSource("D" + masterName))
-            query->SetDataSource(master);
-    TODBCQuery& added = *query;
-    FQueries.push_back(std::move(query));
+}
+
+void TReportDataModuleEx::CreateTempTables() {
+    while (SectionExists(ProcessedSQL, "TEMPTABLE")) {
+        std::string body = CutSection(ProcessedSQL, "TEMPTABLE");
+        if (!SectionExists(body, "NAME"))
+            throw Exception("Temp table name error");
+        const std::string name = GetSectionText(body, "NAME");
+        if (!IsSQLIdentifier(name))
+            throw Exception("Temp table name error");
+        DeleteSection(body, "NAME");
+        if (!FDatabase)
+            throw EDatabaseError("Default Database not set");
+        const std::string newName = "TMP_" + std::to_string(GenID(*FDatabase, "TMPTABLE_ID", 1));
+        body = ReplaceIdentifier(body, name, newName);
+        const TDBType type = FDatabase->DBType();
+        if (TablesPerConnection(type)) {
+            // A table of the connection that reads it: the module's transaction.
+            TDACSQL(FDatabase, FTransaction, "CREATE TEMPORARY TABLE " + newName + " ( " + body + " ) ").ExecQuery();
+            FOwnTables.push_back({newName, FTransaction ? FTransaction->Connection() : nullptr});
+        } else {
+            std::unique_ptr<TDACTransaction> own = TDACTransaction::CreateNewTransaction(FDatabase, "");
+            const std::string create = type == DBFirebird ? "CREATE GLOBAL TEMPORARY TABLE " + newName + " ( " + body +
+                                                                " ) ON COMMIT PRESERVE ROWS "
+                                                          : "CREATE TABLE " + newName + " ( " + body + " ) ";
+            TDACSQL(FDatabase, own.get(), create).ExecQuery();
+            own->Commit();
+            FOwnTables.push_back({newName, nullptr});
+        }
+        FOldTableName.Add(name);
+        FNewTableName.Add(newName);
+        FDatabase->ClearCache();
+    }
+}
+
+void TReportDataModuleEx::CreateDataSetQueries() {
+    FDataSetCount = 0;
+    FDataSetList.clear();
+    while (SectionExists(ProcessedSQL, "DATASET")) {
+        const TSectionPos found = FindSection(ProcessedSQL, "DATASET", 1);
+        ProcessedSQL.erase(found.LeftPos - 1, found.Count);
+        std::string inner = GetSectionText(found.Section, "DATASET");
+        std::string sql = JoinSQLSections(inner);
+        const std::string name = GetSectionText(inner, "NAME");
+        std::string master;
+        if (SectionExists(sql, "DATASOURCE")) {
+            master = GetSectionText(sql, "DATASOURCE");
+            DeleteSection(sql, "DATASOURCE");
+        }
+        if (IsBlank(sql))
+            continue;
+        ++FDataSetCount;
+        CreateQuery(sql, name, master, false);
+    }
+    if (SectionExists(ProcessedSQL, "ONDESTROYREPORT")) {
+        std::string inner = GetSectionText(FindSection(ProcessedSQL, "ONDESTROYREPORT", 1).Section, "ONDESTROYREPORT");
+        CreateQuery(JoinSQLSections(inner), "", "", true);
+    }
+}
+
+void TReportDataModuleEx::CreateQuery(const std::string& sql, const std::string& name, const std::string& master,
+                                      bool onDestroy) {
+    if (IsBlank(sql))
+        return;
+    const bool named = !IsBlank(name);
+    if (named && !IsSQLIdentifier("Q" + name))
+        throw EDatabaseError("Invalid dataset name: " + name);
+    auto query = std::make_unique<TXALDACQuery>();
+    query->ExecuteScripts = false;
+    query->OnCreateTable = [this](TXALDACQuery&, const std::string& oldName, const std::string& newName) {
+        FOldTableName.Add(oldName);
+        FNewTableName.Add(newName);
+    };
+    if (named) {
+        RemoveQuery("Q" + name);
+        query->Name = "Q" + name;
+    } else {
+        query->Name = "NONE_" + std::to_string(TickCount()) + std::to_string(Counter++);
+    }
+    query->SetDatabase(FDatabase);
+    query->SetTransaction(FTransaction);
+    query->SetUniDirectional(FUnidirectional);
+    query->VisibleParams = prNone;
+    query->SetSQLText(sql);
+    query->AbortOnException = named;
+    if (!master.empty())
+        if (TDataSource* source = FindDataSource("D" + master))
+            query->SetDataSource(source);
+    TXALDACQuery& added = *query;
+    FQueries.push_back({std::move(query), onDestroy});
     FDataSetList.push_back(&added);
-    if (!IsBlank(name)) {
+    if (named) {
         RemoveDataSource("D" + name);
         FSources.push_back({"D" + name, std::make_unique<TDataSource>(&added)});
+        if (AfterCreateDataSource)
+            AfterCreateDataSource(*this, *FSources.back().Source);
     }
-    return added;
+    if (!onDestroy)
+        FLastDataSet = &added;
+}
+
+// ---------------------------------------------------------------- opening
+
+void TReportDataModuleEx::OpenQueries() {
+    for (TComponent& component : FQueries) {
+        TXALDACQuery& query = *component.Query;
+        try {
+            std::string text = query.SQL().Text();
+            for (int i = 0; i < FOldTableName.Count() && i < FNewTableName.Count(); ++i)
+                text = ReplaceIdentifier(text, FOldTableName[i], FNewTableName[i]);
+            if (text != query.SQL().Text())
+                query.SetSQLText(text);
+            CopyAppParams(query);
+            if (!component.OnDestroy)
+                OpenQuery(query);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw EDatabaseError(std::string(error.what()) + "\r" + "On " + query.Name);
+        }
+    }
+}
+
+void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
+    TDACParams& params = query.Params();
+    for (int i = FAppParams.Count() - 1; i >= 0; --i) {
+        const TDACParam& source = FAppParams[i];
+        TDACParam* target = params.FindParam(source.Name());
+        if (!target) {
+            target = &params.Add();
+            target->SetName(source.Name());
+            target->SetDataType(source.DataType());
+            target->SetParamType(ptInput);
+        }
+        if (source.IsNull()) {
+            if (target->DataType() == ftUnknown)
+                target->SetDataType(source.DataType());
+            target->Clear();
+        } else {
+            target->SetAsVariant(source.AsVariant());
+        }
+    }
+}
+
+bool TReportDataModuleEx::NamedDataSetOpen(const TXALDACQuery& except) const {
+    for (const TComponent& component : FQueries)
+        if (component.Query.get() != &except && !StartsText("NONE_", component.Query->Name) &&
+            component.Query->Active())
+            return true;
+    return false;
+}
+
+void TReportDataModuleEx::OpenQuery(TXALDACQuery& query) {
+    const auto start = std::chrono::steady_clock::now();
+    if (OnBeforeExecuteQuery)
+        OnBeforeExecuteQuery(*this, query);
+    query.Open();
+    const bool unnamed = StartsText("NONE_", query.Name);
+    ApplyTranslations(query, !unnamed);
+    // An unnamed query's work is committed, but never under datasets still
+    // to be exported: ending the transaction would close them.
+    if (unnamed && FTransaction && FTransaction->Active() && !NamedDataSetOpen(query)) {
+        FTransaction->Commit();
+        FTransaction->StartTransaction();
+    }
+    if (OnAfterExecuteQuery)
+        OnAfterExecuteQuery(*this, query);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FExecutionResult.Add((FName.empty() ? std::string("Query ?????") : FName) + " : " +
+                         Format("%5.3f", {seconds}) + " s.");
+}
+
+void TReportDataModuleEx::ApplyTranslations(TXALDACQuery& query, bool textHandlers) {
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        TField& field = query.Fields(i);
+        field.SetDisplayLabel(Translate(field.DisplayLabel()));
+        if (!textHandlers)
+            continue;
+        const TFieldType type = field.DataType();
+        if (type != ftString && type != ftWideString)
+            continue;
+        if (FTranslateFields != "all" && FTranslateFields.find(LowerCase(field.Name())) == std::string::npos)
+            continue;
+        field.OnGetText() = [](const TField& sender, std::string& text, bool) { text = Translate(sender.AsString()); };
+    }
+}
+
+// ---------------------------------------------------------------- scripts
+
+std::string TReportDataModuleEx::ProcessScripts(std::string text) {
+    TScript script;
+    script.Database = FDatabase;
+    script.Transaction = FTransaction;
+    script.ScriptDic = FXalDictionary;
+    script.OnCreateTmpTable = [this](void*, const std::string& oldName, const std::string& newName) {
+        RecordTable(oldName, newName);
+    };
+    for (;;) {
+        const char* tag = SectionExists(text, "SCRIPT") ? "SCRIPT" : SectionExists(text, "CODE") ? "CODE" : nullptr;
+        if (!tag)
+            return text;
+        const TSectionPos found = FindSection(text, tag, 1);
+        TScriptResult result;
+        script.ExecuteScript(GetSectionText(found.Section, tag), &FAppParams, result, &FConstants);
+        if (result.ResultCode != 0)
+            throw EScriptError(result.ResultString);
+        text.replace(found.LeftPos - 1, found.Count, result.ResultString);
+    }
+}
+
+void TReportDataModuleEx::RecordTable(const std::string& oldName, const std::string& newName) {
+    FOldTableName.Add(oldName);
+    FNewTableName.Add(newName);
+    FOwnTables.push_back({newName, FTransaction ? FTransaction->Connection() : nullptr});
+}
+
+// ---------------------------------------------------------------- clearing
+
+void TReportDataModuleEx::ClearDataSets() {
+    RunOnDestroyQueries();
+    for (auto it = FDataSetList.rbegin(); it != FDataSetList.rend(); ++it)
+        static_cast<TXALDACQuery*>(*it)->Close();
+    // A table still read by a master while its detail closed goes now.
+    for (TODBCQuery* query : FDataSetList)
+        static_cast<TXALDACQuery*>(query)->DropTemporaryTables();
+    DropOwnTables();
+    FOldTableName.Clear();
+    FNewTableName.Clear();
+}
+
+void TReportDataModuleEx::RunOnDestroyQueries() {
+    for (TComponent& component : FQueries) {
+        if (!component.OnDestroy)
+            continue;
+        TXALDACQuery& query = *component.Query;
+        try {
+            query.ShowExceptionMessages = false;
+            if (OnBeforeExecuteQuery)
+                OnBeforeExecuteQuery(*this, query);
+            query.Open();
+            ApplyTranslations(query, false);
+            if (OnAfterExecuteQuery)
+                OnAfterExecuteQuery(*this, query);
+        } catch (const std::exception& error) {
+            WriteLog("Clean-up statements of " + query.Name + ": " + error.what());
+        }
+        try {
+            query.Close();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TReportDataModuleEx::DropOwnTables() {
+    if (FOwnTables.empty() || !FDatabase || !FTransaction) {
+        FOwnTables.clear();
+        return;
+    }
+    const TDBType type = FDatabase->DBType();
+    for (auto it = FOwnTables.rbegin(); it != FOwnTables.rend(); ++it) {
+        try {
+            if (TablesPerConnection(type)) {
+                // Where it lives; one whose connection went, went with it.
+                if (!it->Connection || !FDatabase->Pool().Exists(it->Connection) || !it->Connection->Connected())
+                    continue;
+                TODBCStatement drop(it->Connection);
+                drop.SetSQLText("DROP TABLE " + it->Name);
+                drop.ExecuteImediate();
+            } else if (FDatabase->TableExist(it->Name, true)) {
+                std::unique_ptr<TDACTransaction> own =
+                    TDACTransaction::CreateNewTransaction(FDatabase, "read_uncommitted,rec_version,nowait");
+                TDACSQL(FDatabase, own.get(), "DROP TABLE " + it->Name).ExecQuery();
+                own->Commit();
+            }
+        } catch (const std::exception& error) {
+            WriteLog("Dropping " + it->Name + ": " + error.what());
+        }
+    }
+    FOwnTables.clear();
+}
+
+// ---------------------------------------------------------------- components
+
+void TReportDataModuleEx::FreeComponents() {
+    FDataSetList.clear();
+    FLastDataSet = nullptr;
+    // Details first, so that no query outlives the source it follows.
+    for (auto it = FQueries.rbegin(); it != FQueries.rend(); ++it)
+        it->Query->SetDataSource(nullptr);
+    FSources.clear();
+    while (!FQueries.empty())
+        FQueries.pop_back();
 }
 
 std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {
@@ -50,10 +429,10 @@ std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {
     return "";
 }
 
-TODBCQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
-    for (const auto& query : FQueries)
-        if (SameText(query->Name, componentName))
-            return query.get();
+TXALDACQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
+    for (const TComponent& component : FQueries)
+        if (SameText(component.Query->Name, componentName))
+            return component.Query.get();
     return nullptr;
 }
 
@@ -65,23 +444,25 @@ TDataSource* TReportDataModuleEx::FindDataSource(std::string_view componentName)
 }
 
 void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
-    TODBCQuery* old = FindQuery(componentName);
+    TXALDACQuery* old = FindQuery(componentName);
     if (!old)
         return;
     std::erase(FDataSetList, old);
+    if (FLastDataSet == old)
+        FLastDataSet = nullptr;
     for (auto& named : FSources)
         if (named.Source->DataSet() == old)
             named.Source->SetDataSet(nullptr);
-    std::erase_if(FQueries, [old](const auto& query) { return query.get() == old; });
+    std::erase_if(FQueries, [old](const TComponent& component) { return component.Query.get() == old; });
 }
 
 void TReportDataModuleEx::RemoveDataSource(std::string_view componentName) {
     TDataSource* old = FindDataSource(componentName);
     if (!old)
         return;
-    for (TODBCQuery* query : FDataSetList)
-        if (query->DataSource() == old)
-            query->SetDataSource(nullptr);
+    for (const TComponent& component : FQueries)
+        if (component.Query->DataSource() == old)
+            component.Query->SetDataSource(nullptr);
     std::erase_if(FSources, [old](const TNamedSource& named) { return named.Source.get() == old; });
 }
 
