@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "XALDAC/SQLTransformation.h"
 #include "app/AppGlobals.h"
 #include "app/EncryptedFile.h"
 #include "app/RunLog.h"
@@ -165,6 +166,8 @@ int RunStartup(int argc, char** argv) {
     }
 
     InstallStopSignals(LogStop);
+    // Scripts are written in one dialect; each product's rules rewrite them.
+    SQLTransformations().SetEnabled(true);
     AutoMode = false;
     SettingsBesideProgram = false;
     bool ok = false;

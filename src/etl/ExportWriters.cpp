@@ -1,5 +1,6 @@
 #include "etl/ExportWriters.h"
 
+#include "etl/ScriptFile.h"
 #include "export/UExporter.h"
 #include "export/UXMLDatabase.h"
 #include "query/UReportDataSetsEx.h"

@@ -1,7 +1,7 @@
 #include "etl/UExportScript.h"
 
 #include "XALDAC/DACDatabase.h"
-#include "XALDAC/ODBCQuery.h"
+#include "AppCommon/UDBCommon.h"
 #include "app/AppGlobals.h"
 #include "app/LogTable.h"
 #include "app/RunLog.h"
@@ -12,6 +12,7 @@
 #include "query/Sections.h"
 #include "rtl/Exception.h"
 #include "rtl/Process.h"
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 #include <cmath>
@@ -45,8 +46,7 @@ std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
     std::vector<TStoreColumn> columns;
     if (!database) return columns;
     for (const TFieldInfo& info : database->GetFieldNames("STORE"))
-        columns.push_back({info.FieldName, info.FieldType == ftBlob || info.FieldType == ftMemo ||
-                                               info.FieldType == ftWideMemo || info.FieldType == ftGraphic});
+        columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
     return columns;
 }
 
@@ -106,7 +106,11 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
         TDACParam& copy = copies.Add();
         copy.Assign(FParams[i]);
         copy.SetName(UpperCase(FParams[i].Name()));
-        if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
+        // No store selected means every store: the store grouping's block
+        // then writes no WHERE clause instead of an empty IN list.
+        bool noStores = SameText(FParams[i].Name(), "SELECTED_STORES") && IsBlank(FParams[i].AsString());
+        if (noStores) copy.SetValue(Variant::Null());
+        else if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
     }
     std::string text = sql;
     TScript script;
@@ -157,8 +161,8 @@ bool TExportScript::Execute() {
 void TExportScript::RunDays() {
     if (!FDatabase) throw Exception("Database not defined");
     FGroupTransaction = TDACTransaction::CreateNewTransaction(FDatabase, "");
-    FGroupQuery = std::make_unique<TODBCQuery>();
-    TODBCQuery& group = *FGroupQuery;
+    FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
+    TDACQuery& group = *FGroupQuery;
 
     int firstDay = 1, lastDay = 1;
     if (FileByDay) {
@@ -177,7 +181,9 @@ void TExportScript::RunDays() {
         FDayInProcess = day;
         if (FileByDay) SetDayParams(day);
         group.Close();
-        group.SetConnection(FGroupTransaction->GetConnection());
+        // Touching the parameters first ties the query to its transaction's
+        // connection, so the text is read with that product's dialect rules.
+        group.Params();
         group.SetSQLText(ExpandScripts(GroupSQLText));
         BindGroupParams();
         group.Open();

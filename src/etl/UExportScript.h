@@ -17,7 +17,7 @@
 
 #include "XALDAC/DACParams.h"
 #include "XALDAC/DACTransaction.h"
-#include "XALDAC/ODBCQuery.h"
+#include "XALDAC/DACQuery.h"
 #include "export/ExportOutput.h"
 #include "etl/RunProgress.h"
 #include "query/UReportDataSetsEx.h"
@@ -98,7 +98,7 @@ private:
     int FDayInProcess = 0;
     // The grouping query and its own transaction live only inside Execute.
     std::unique_ptr<TDACTransaction> FGroupTransaction;
-    std::unique_ptr<TODBCQuery> FGroupQuery;
+    std::unique_ptr<TDACQuery> FGroupQuery;
     TPublishedFiles FRunFiles;
 };
 
