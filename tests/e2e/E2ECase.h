@@ -1,11 +1,13 @@
 // One end-to-end case: a folder under tests/e2e/cases/ holding
 //   *.etl           scripts, copied into scripts/ of the private folder
-//   settings.ini    the settings template
-//   database.sql    statements building the store database (";" ends one)
+//   settings.ini    the settings template; without it ../settings.ini
+//   database.sql    statements building the store database (";" ends one);
+//                   without it ../database.sql
 //   command         the program's arguments, as a shell would read them
 //   products        "sqlite" and/or "postgresql", one a line (default sqlite)
 //   bin/            helper programs, copied into bin/ and made executable
-//   expected/       the files output/ must hold afterwards, byte for byte (and no other)
+//   expected/       the files output/ must hold afterwards, byte for byte, and no
+//                   other (an empty expected/ holds only .keep)
 //   after/          files the private folder must hold afterwards (waited for:
 //                   programs started by the run are detached)
 //   log             patterns (ECMAScript), one a line, that must match lines
@@ -16,6 +18,7 @@
 // @TYPE@, @SERVER@ and @DATABASE@ the store database of the product.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,9 @@ struct TE2ECase {
     std::string Product;  // "sqlite" or "postgresql"
     std::string Folder;   // full path of the case folder
 };
+
+// How a test names its case in messages.
+inline void PrintTo(const TE2ECase& item, std::ostream* out) { *out << item.Name << " on " << item.Product; }
 
 // Every case and product found under the folder, sorted by name.
 std::vector<TE2ECase> FindE2ECases(const std::string& casesFolder);

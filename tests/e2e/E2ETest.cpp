@@ -29,13 +29,19 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// Log entries end in CR, lines inside an entry in CR LF: both split lines.
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
     }
+    if (!line.empty()) lines.push_back(line);
     return lines;
 }
 
@@ -90,15 +96,21 @@ protected:
         result = Replace(result, "@SERVER@", db->Server);
         return Replace(result, "@DATABASE@", db->Name);
     }
+    // A case without its own database.sql or settings.ini uses the shared one
+    // beside the cases folder.
+    static std::string CaseFileOrShared(const TE2ECase& item, const std::string& name) {
+        if (fs::exists(item.Folder + "/" + name)) return ReadCaseFile(item, name);
+        return TempDir::Read(std::string(BREVAN_E2E_CASES) + "/../" + name);
+    }
     std::string ConfigDir() const { return dir.File("config/Brevan ETL"); }
 
     void Prepare() {
         const TE2ECase& item = GetParam();
         db = std::make_unique<TCaseDatabase>(item.Product, dir);
-        db->Build(ReadCaseFile(item, "database.sql"));
+        db->Build(CaseFileOrShared(item, "database.sql"));
         for (const char* folder : {"scripts", "output", "bin", "config/Brevan ETL"}) fs::create_directories(dir.File(folder));
         fs::copy_file(std::string(BREVAN_BINARY_DIR) + "/brevan-etl", dir.File("brevan-etl"));
-        dir.Write("config/Brevan ETL/brevan-etl.ini", Expand(ReadCaseFile(item, "settings.ini")) + "\n" + db->ExtraSettings);
+        dir.Write("config/Brevan ETL/brevan-etl.ini", Expand(CaseFileOrShared(item, "settings.ini")) + "\n" + db->ExtraSettings);
         for (const auto& entry : fs::directory_iterator(item.Folder))
             if (entry.path().extension() == ".etl") fs::copy_file(entry.path(), dir.File("scripts/" + entry.path().filename().string()));
         if (fs::is_directory(item.Folder + "/bin"))
@@ -123,6 +135,7 @@ protected:
         std::set<std::string> wanted, written;
         for (const auto& entry : fs::directory_iterator(expected)) {
             std::string name = entry.path().filename().string();
+            if (name.front() == '.') continue;  // .keep: a folder of no file
             wanted.insert(name);
             EXPECT_EQ(TempDir::Read(dir.File("output/" + name)), TempDir::Read(entry.path().string()))
                 << "output/" << name;
@@ -170,9 +183,21 @@ protected:
     std::unique_ptr<TCaseDatabase> db;
 };
 
+// To write a new case's expected/ files: BREVAN_E2E_KEEP=<folder> keeps a
+// copy of every case's private folder there after its run.
+void KeepCopy(const TempDir& dir, const TE2ECase& item) {
+    const char* keep = std::getenv("BREVAN_E2E_KEEP");
+    if (!keep || !*keep) return;
+    fs::path target = fs::path(keep) / (item.Name + "-" + item.Product);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    fs::copy(dir.Path(), target, fs::copy_options::recursive);
+}
+
 TEST_P(E2ETest, Case) {
     Prepare();
     int status = Run();
+    KeepCopy(dir, GetParam());
     std::vector<std::string> exitLines = NonBlankLines(ReadCaseFile(GetParam(), "exit"));
     EXPECT_EQ(status, exitLines.empty() ? 0 : std::stoi(exitLines[0]))
         << "stderr: " << TempDir::Read(dir.File("stderr.txt")) << "\nlog:\n" << TempDir::Read(ConfigDir() + "/log.txt");
