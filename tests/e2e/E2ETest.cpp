@@ -8,6 +8,7 @@
 #include "XALDAC/DACTransaction.h"
 #include "support/TestDatabases.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -169,6 +170,18 @@ protected:
         }
     }
 
+    // Patterns that lines of the settings file must match afterwards: the
+    // run writes back the date window and leaves the rest as it was.
+    void CheckSettings() {
+        std::vector<std::string> lines = LinesOf(TempDir::Read(ConfigDir() + "/brevan-etl.ini"));
+        for (const std::string& pattern : NonBlankLines(ReadCaseFile(GetParam(), "settings"))) {
+            std::regex wanted(Expand(pattern));
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return std::regex_search(line, wanted); }))
+                << "no settings line matches: " << pattern;
+        }
+    }
+
     void CheckWindow() {
         std::vector<std::string> window = NonBlankLines(ReadCaseFile(GetParam(), "window"));
         if (window.empty()) return;
@@ -204,6 +217,7 @@ TEST_P(E2ETest, Case) {
     CheckOutputs();
     CheckLog();
     CheckWindow();
+    CheckSettings();
     CheckAfterFiles();
 }
 
