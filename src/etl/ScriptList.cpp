@@ -36,6 +36,19 @@ TUserParam SplitUserParam(const std::string& entry) {
     return {UpperCase(Trim(entry.substr(0, equals))), UpperCase(Trim(entry.substr(equals + 1)))};
 }
 
+// Entries separated by ":"; a text in double quotes stays in one entry
+// (without its quotes).
+std::vector<std::string> SplitAtColons(const std::string& text) {
+    std::vector<std::string> entries(1);
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ':' && !quoted) entries.emplace_back();
+        else entries.back() += c;
+    }
+    return entries;
+}
+
 std::string DayText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
 
 }  // namespace
@@ -121,7 +134,7 @@ void TScriptList::LoadStores() {
 std::string TScriptList::LoadScriptUserParams(const std::string& params) {
     UserParamsList.Clear();
     std::string first;
-    for (const std::string& entry : SplitString(params, ':')) {
+    for (const std::string& entry : SplitAtColons(params)) {
         UserParamsList.Add(entry);
         if (first.empty() && entry.find('=') == std::string::npos) first = Trim(entry);
     }

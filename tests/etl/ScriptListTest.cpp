@@ -35,6 +35,8 @@ TEST(ScriptList, UserParametersSplitAtColons) {
     EXPECT_EQ(list.LoadScriptUserParams("LOJA=1 : HORA=10:30 : TIPO=2"), "30");
     EXPECT_EQ(list.UserParamsList.Count(), 4);
     EXPECT_EQ(list.UserParamsList[1], " HORA=10");
+    EXPECT_EQ(list.LoadScriptUserParams("LOJA=1 : \"HORA=10:30\""), "");
+    EXPECT_EQ(list.UserParamsList[1], " HORA=10:30");
 }
 
 TEST(ScriptList, DeclaredParameterNamesComeFromTheParamsBlock) {
