@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.AddFunction("procedure Write(Str : String);", write);
     engine.AddFunction("procedure WriteLn(Str : String);", write);
     engine.AddType("TScriptParam", " record  Name : Variant;  IsNull : variant;  Value : Variant;  AsString : Variant; end;");
-    if (!engine.Compile(WrapScriptBlock(text))) return 0;
+    // as hosts hand blocks over; a text the wrapping broke (a unit) as it is
+    std::string program = WrapScriptBlock(text);
+    if (!engine.Compile(program) && (program == text || !engine.Compile(std::string(text)))) return 0;
     engine.Limits.MaxSteps = 20000;
     engine.Limits.MaxCallDepth = 200;
     engine.Limits.MaxMemory = 4u << 20;

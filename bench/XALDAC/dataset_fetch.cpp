@@ -1,7 +1,8 @@
 // Reads every row of a table with every field as text, either through the
 // statement layer alone (TODBCStatement and its cursor) or through a
 // uni-directional TODBCQuery, and prints
-// "rows checksum seconds peak_rss_kB".
+// "rows checksum seconds peak_rss_kB cpu_seconds" (user + system time of
+// this process, which the shared machine disturbs less than wall time).
 //   dataset_fetch "CONNECTION STRING" TABLE statement|dataset
 #include <sys/resource.h>
 
@@ -83,7 +84,9 @@ int main(int argc, char** argv) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%lld %lld %.3f %ld\n", result.Rows, result.Checksum, seconds, usage.ru_maxrss);
+        const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        std::printf("%lld %lld %.3f %ld %.3f\n", result.Rows, result.Checksum, seconds, usage.ru_maxrss, cpu);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dataset_fetch: %s\n", e.what());

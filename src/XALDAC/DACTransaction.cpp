@@ -15,8 +15,11 @@ TDACTransaction::TDACTransaction() {
 TDACTransaction::~TDACTransaction() {
     TLockGuard lock(FTransactionLock);
     DACLogFailure("Releasing a transaction", [this] { GiveConnectionBack(); });
-    if (FDefaultDatabase)
-        FDefaultDatabase->RemoveTransaction(this);
+    // Whatever happened above, the database must not keep this pointer.
+    DACLogFailure("Leaving the database", [this] {
+        if (FDefaultDatabase)
+            FDefaultDatabase->RemoveTransaction(this);
+    });
     FDefaultDatabase = nullptr;
 }
 

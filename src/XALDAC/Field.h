@@ -112,7 +112,6 @@ public:
     void SetValue(const Variant& value) override;
 
 private:
-    friend class TODBCBlobStream;
     friend class TDataSet;
     std::string GetText(bool displayText) const;
     const std::uint8_t* Data() const;  // null when null

@@ -29,6 +29,7 @@ public:
     std::int64_t Size() const { return static_cast<std::int64_t>(FBlobData.size()); }
     const std::string& Bytes() const { return FBlobData; }
     const TField& Field() const { return *FField; }
+    TBlobStreamMode Mode() const { return FMode; }
 
 private:
     const TField* FField;

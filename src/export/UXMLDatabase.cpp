@@ -101,14 +101,13 @@ void TXMLDatabase::WriteHeader(TByteSink& out) const {
 
 void TXMLDatabase::WriteFooter(TByteSink& out) const { Line(out, 0, "</" + FRootNode + ">"); }
 
-void TXMLDatabase::WriteTableStart(TByteSink& out, const TXMLTable& table) const {
-    auto& writable = const_cast<TXMLTable&>(table);
+void TXMLDatabase::WriteTableStart(TByteSink& out, TXMLTable& table) const {
     if (!table.DataSet->Active())
         table.DataSet->Open();
     const std::string name = XMLElementName(UpperCase(table.TableName), "Table");
     Line(out, 1, "<" + name + ">");
     Line(out, 2, "<METADATA>");
-    for (const TXMLTable::TColumn& column : writable.Columns())
+    for (const TXMLTable::TColumn& column : table.Columns())
         Line(out, 3, "<" + column.Element + ">" + TypeText(*column.Field) + "</" + column.Element + ">");
     Line(out, 2, "</METADATA>");
     Line(out, 2, "<ROWSET>");
@@ -119,10 +118,10 @@ void TXMLDatabase::WriteTableEnd(TByteSink& out, const TXMLTable& table) const {
     Line(out, 1, "</" + XMLElementName(UpperCase(table.TableName), "Table") + ">");
 }
 
-void TXMLDatabase::WriteRow(TByteSink& out, const TXMLTable& table, std::string& buffer) const {
+void TXMLDatabase::WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer) const {
     buffer.assign("\t\t\t<ROW>\r\n");
     std::string text;
-    for (const TXMLTable::TColumn& column : const_cast<TXMLTable&>(table).Columns()) {
+    for (const TXMLTable::TColumn& column : table.Columns()) {
         const TField& field = *column.Field;
         if (!field.Visible() || field.IsNull())
             continue;

@@ -72,7 +72,7 @@ public:
     // The pieces of a file, for writers that give tables files of their own.
     void WriteHeader(TByteSink& out) const;
     void WriteFooter(TByteSink& out) const;
-    void WriteTableStart(TByteSink& out, const TXMLTable& table) const;
+    void WriteTableStart(TByteSink& out, TXMLTable& table) const;
     void WriteTableEnd(TByteSink& out, const TXMLTable& table) const;
     // The table among these whose dataset dataSet follows; null for a master.
     TXMLTable* MasterOf(const TXMLTable& table) const;
@@ -81,7 +81,7 @@ public:
     std::int64_t WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf);
 
 private:
-    void WriteRow(TByteSink& out, const TXMLTable& table, std::string& buffer) const;
+    void WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer) const;
 
     TXMLTables FTables;
     std::string FRootNode = "DATASET";

@@ -70,11 +70,11 @@ std::string TSQLParser::Parse(const std::string& sql) {
     FParamcount = 0;
     FSizeIsDefined = false;
     FFoundBlock = false;
+    ParamList.Clear();
     std::string rest = sql;
     if (SectionExists(rest, "PARAMS")) {
         const TSectionPos block = FindSection(rest, "PARAMS", 1);
         rest.erase(block.LeftPos - 1, block.Count);
-        ParamList.Clear();
         FXML = ReadXML(GetSectionText(block.Section, "PARAMS"), false);
         FFoundBlock = FXML != nullptr;
         if (FXML)

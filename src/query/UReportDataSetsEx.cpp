@@ -12,6 +12,7 @@
 #include "query/Identifiers.h"
 #include "query/Script.h"
 #include "query/Sections.h"
+#include "query/TemporaryTables.h"
 #include "query/Translation.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
@@ -20,10 +21,6 @@
 namespace brevan {
 
 namespace {
-
-bool TablesPerConnection(TDBType type) {
-    return type == DBSQLLite || type == DBPostgreSQL || type == DBMySql || type == DBMySqlMax;
-}
 
 std::int64_t TickCount() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -191,31 +188,39 @@ void TReportDataModuleEx::CreateQuery(const std::string& sql, const std::string&
                                       bool onDestroy) {
     if (IsBlank(sql))
         return;
-    const bool named = !IsBlank(name);
-    if (named && !IsSQLIdentifier("Q" + name))
-        throw EDatabaseError("Invalid dataset name: " + name);
     auto query = std::make_unique<TXALDACQuery>();
     query->ExecuteScripts = false;
     query->OnCreateTable = [this](TXALDACQuery&, const std::string& oldName, const std::string& newName) {
         FOldTableName.Add(oldName);
         FNewTableName.Add(newName);
     };
+    query->SetDatabase(FDatabase);
+    query->SetTransaction(FTransaction);
+    query->VisibleParams = prNone;
+    query->SetSQLText(sql);
+    query->AbortOnException = !IsBlank(name);
+    TXALDACQuery& added = *query;
+    AddDataSet(std::move(query), name, master, onDestroy);
+    if (!onDestroy)
+        FLastDataSet = &added;
+}
+
+TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, const std::string& name,
+                                            const std::string& masterName, bool onDestroy) {
+    const bool named = !IsBlank(name);
+    if (named && !IsSQLIdentifier("Q" + name))
+        throw EDatabaseError("Invalid dataset name: " + name);
+    query->SetUniDirectional(FUnidirectional);
     if (named) {
         RemoveQuery("Q" + name);
         query->Name = "Q" + name;
     } else {
         query->Name = "NONE_" + std::to_string(TickCount()) + std::to_string(Counter++);
     }
-    query->SetDatabase(FDatabase);
-    query->SetTransaction(FTransaction);
-    query->SetUniDirectional(FUnidirectional);
-    query->VisibleParams = prNone;
-    query->SetSQLText(sql);
-    query->AbortOnException = named;
-    if (!master.empty())
-        if (TDataSource* source = FindDataSource("D" + master))
+    if (!masterName.empty())
+        if (TDataSource* source = FindDataSource("D" + masterName))
             query->SetDataSource(source);
-    TXALDACQuery& added = *query;
+    TODBCQuery& added = *query;
     FQueries.push_back({std::move(query), onDestroy});
     FDataSetList.push_back(&added);
     if (named) {
@@ -224,15 +229,17 @@ void TReportDataModuleEx::CreateQuery(const std::string& sql, const std::string&
         if (AfterCreateDataSource)
             AfterCreateDataSource(*this, *FSources.back().Source);
     }
-    if (!onDestroy)
-        FLastDataSet = &added;
+    return added;
 }
 
 // ---------------------------------------------------------------- opening
 
 void TReportDataModuleEx::OpenQueries() {
     for (TComponent& component : FQueries) {
-        TXALDACQuery& query = *component.Query;
+        auto* script = dynamic_cast<TXALDACQuery*>(component.Query.get());
+        if (!script)
+            continue;  // a query added by hand opens itself
+        TXALDACQuery& query = *script;
         try {
             std::string text = query.SQL().Text();
             for (int i = 0; i < FOldTableName.Count() && i < FNewTableName.Count(); ++i)
@@ -271,7 +278,7 @@ void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
     }
 }
 
-bool TReportDataModuleEx::NamedDataSetOpen(const TXALDACQuery& except) const {
+bool TReportDataModuleEx::NamedDataSetOpen(const TODBCQuery& except) const {
     for (const TComponent& component : FQueries)
         if (component.Query.get() != &except && !StartsText("NONE_", component.Query->Name) &&
             component.Query->Active())
@@ -347,11 +354,16 @@ void TReportDataModuleEx::RecordTable(const std::string& oldName, const std::str
 
 void TReportDataModuleEx::ClearDataSets() {
     RunOnDestroyQueries();
-    for (auto it = FDataSetList.rbegin(); it != FDataSetList.rend(); ++it)
-        static_cast<TXALDACQuery*>(*it)->Close();
+    for (auto it = FDataSetList.rbegin(); it != FDataSetList.rend(); ++it) {
+        if (auto* script = dynamic_cast<TXALDACQuery*>(*it))
+            script->Close();
+        else
+            (*it)->Close();
+    }
     // A table still read by a master while its detail closed goes now.
     for (TODBCQuery* query : FDataSetList)
-        static_cast<TXALDACQuery*>(query)->DropTemporaryTables();
+        if (auto* script = dynamic_cast<TXALDACQuery*>(query))
+            script->DropTemporaryTables();
     DropOwnTables();
     FOldTableName.Clear();
     FNewTableName.Clear();
@@ -359,9 +371,11 @@ void TReportDataModuleEx::ClearDataSets() {
 
 void TReportDataModuleEx::RunOnDestroyQueries() {
     for (TComponent& component : FQueries) {
-        if (!component.OnDestroy)
+        auto* script = dynamic_cast<TXALDACQuery*>(component.Query.get());
+        if (!component.OnDestroy || component.CleanedUp || !script)
             continue;
-        TXALDACQuery& query = *component.Query;
+        component.CleanedUp = true;
+        TXALDACQuery& query = *script;
         try {
             query.ShowExceptionMessages = false;
             if (OnBeforeExecuteQuery)
@@ -389,12 +403,8 @@ void TReportDataModuleEx::DropOwnTables() {
     for (auto it = FOwnTables.rbegin(); it != FOwnTables.rend(); ++it) {
         try {
             if (TablesPerConnection(type)) {
-                // Where it lives; one whose connection went, went with it.
-                if (!it->Connection || !FDatabase->Pool().Exists(it->Connection) || !it->Connection->Connected())
-                    continue;
-                TODBCStatement drop(it->Connection);
-                drop.SetSQLText("DROP TABLE " + it->Name);
-                drop.ExecuteImediate();
+                if (!DropTableOnConnection(*FDatabase, it->Connection, it->Name))
+                    WriteLog("Dropping " + it->Name + ": the table is still in use");
             } else if (FDatabase->TableExist(it->Name, true)) {
                 std::unique_ptr<TDACTransaction> own =
                     TDACTransaction::CreateNewTransaction(FDatabase, "read_uncommitted,rec_version,nowait");
@@ -429,7 +439,7 @@ std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {
     return "";
 }
 
-TXALDACQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
+TODBCQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
     for (const TComponent& component : FQueries)
         if (SameText(component.Query->Name, componentName))
             return component.Query.get();
@@ -444,7 +454,7 @@ TDataSource* TReportDataModuleEx::FindDataSource(std::string_view componentName)
 }
 
 void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
-    TXALDACQuery* old = FindQuery(componentName);
+    TODBCQuery* old = FindQuery(componentName);
     if (!old)
         return;
     std::erase(FDataSetList, old);

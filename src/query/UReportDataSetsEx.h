@@ -77,14 +77,22 @@ public:
     // Each SCRIPT (then CODE) block replaced by its output.
     std::string ProcessScripts(std::string text);
 
-    // The queries of the last CreateDataSets in creation order.
+    // Takes a query as the component "Q" + name (replacing one of that name),
+    // linked to the data source "D" + masterName when that exists, and
+    // creates its data source "D" + name. A blank name gives the query a
+    // "NONE_" name and no data source. Returns the query. CreateDataSets adds
+    // its queries this way; tests of the writers add plain queries.
+    TODBCQuery& AddDataSet(std::unique_ptr<TODBCQuery> query, const std::string& name,
+                           const std::string& masterName = "", bool onDestroy = false);
+
+    // The queries in creation order.
     const std::vector<TODBCQuery*>& DataSetList() const { return FDataSetList; }
     TXALDACQuery* GetLastDataSet() const { return FLastDataSet; }
     int DataSetCount() const { return FDataSetCount; }
     // The name of the data source dataSet follows ("D" + its master's name), or "".
     std::string MasterLinkName(const TDataSet& dataSet) const;
     // A query or data source by component name, without regard to case; null if none.
-    TXALDACQuery* FindQuery(std::string_view componentName) const;
+    TODBCQuery* FindQuery(std::string_view componentName) const;
     TDataSource* FindDataSource(std::string_view componentName) const;
 
     const std::string& ReportDescription() const { return FReportDescription; }
@@ -100,8 +108,9 @@ public:
 
 private:
     struct TComponent {
-        std::unique_ptr<TXALDACQuery> Query;
+        std::unique_ptr<TODBCQuery> Query;
         bool OnDestroy = false;  // a clean-up query: opened only when clearing
+        bool CleanedUp = false;  // and only once
     };
     struct TNamedSource {
         std::string Name;
@@ -126,7 +135,7 @@ private:
     void FreeComponents();
     void RemoveQuery(std::string_view componentName);
     void RemoveDataSource(std::string_view componentName);
-    bool NamedDataSetOpen(const TXALDACQuery& except) const;
+    bool NamedDataSetOpen(const TODBCQuery& except) const;
 
     std::string FName = "ReportDataModuleEx";
     int Counter = 1;

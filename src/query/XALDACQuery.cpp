@@ -7,6 +7,7 @@
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
 #include "XALDAC/ODBCApi.h"
+#include "XALDAC/ODBCError.h"
 #include "XALDAC/SQLClauseEditor.h"
 #include "app/OperatorHooks.h"
 #include "app/RunLog.h"
@@ -14,6 +15,7 @@
 #include "query/SQLParser.h"
 #include "query/Script.h"
 #include "query/Sections.h"
+#include "query/TemporaryTables.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
 
@@ -24,11 +26,6 @@ namespace {
 bool GivesRows(std::string_view sql) {
     const std::string text = TrimLeft(sql);
     return StartsText("SELECT", text) || StartsText("WITH", text);
-}
-
-// Products whose temporary tables belong to the connection that made them.
-bool TablesPerConnection(TDBType type) {
-    return type == DBSQLLite || type == DBPostgreSQL || type == DBMySql || type == DBMySqlMax;
 }
 
 std::string TableCreationError(const std::string& select) {
@@ -127,8 +124,14 @@ void TXALDACQuery::Close() {
 }
 
 void TXALDACQuery::PrepareParams() {
-    if (!Database() || !FSQLChanged)
+    if (!FSQLChanged)
         return;
+    if (!Database()) {
+        // Nothing to complete declarations with; running fails for want of a connection.
+        FPreparedSQL = FSQL;
+        return;
+    }
+    FUnanswered.Clear();
     TSQLParser parser;
     parser.SetDataBase(Database());
     parser.SetUserParams(FParams);
@@ -147,8 +150,8 @@ void TXALDACQuery::PrepareParams() {
     FSQLChanged = false;
 }
 
-// The dialog, or without an operator the values already given: a declared
-// parameter nobody gave a value is an error, never a silent cancel.
+// The dialog; without an operator the declared names are kept, and opening
+// checks that a caller gave them values.
 void TXALDACQuery::AskParamValues(TSQLParser& parser) {
     TStringList declarations;
     parser.GetParamsAsXML(declarations);
@@ -156,14 +159,17 @@ void TXALDACQuery::AskParamValues(TSQLParser& parser) {
     switch (OperatorHooks().AskParamValues(FormCaption, declarations.Text(), values)) {
         case TParamValuesAnswer::pvGiven: AssignXMLParamValues(values, FParams); return;
         case TParamValuesAnswer::pvCancelled: throw EAbort("Operation aborted");
-        case TParamValuesAnswer::pvNoOperator: break;
+        case TParamValuesAnswer::pvNoOperator: FUnanswered = parser.ParamNames(); return;
     }
+}
+
+// A declared parameter nobody gave a value is an error, never a silent cancel.
+void TXALDACQuery::CheckUnansweredParams() const {
     std::string missing;
-    const TStringList& names = parser.ParamNames();
-    for (int i = 0; i < names.Count(); ++i) {
-        const TDACParam* given = FParams.FindParam(names[i]);
+    for (int i = 0; i < FUnanswered.Count(); ++i) {
+        const TDACParam* given = FParams.FindParam(FUnanswered[i]);
         if (!given || given->IsNull())
-            missing += (missing.empty() ? "" : ", ") + names[i];
+            missing += (missing.empty() ? "" : ", ") + FUnanswered[i];
     }
     if (!missing.empty())
         throw EDatabaseError("Query " + Name + " needs values for " + missing + " and no operator can give them");
@@ -173,6 +179,7 @@ TODBCCursor* TXALDACQuery::ExecuteCursor() {
     if (IsBlank(FSQL.Text()))
         throw EDatabaseError("Empty SQL");
     PrepareParams();
+    CheckUnansweredParams();
     DropTemporaryTables();
     return ExecuteSections();
 }
@@ -291,8 +298,9 @@ std::string TXALDACQuery::CreateTableText(const std::string& tableName, const st
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        ODBC().SQLDescribeCol(statement.Handle(), i, name, sizeof name, &nameLength, &sqlType, &size, &digits,
-                              &nullable);
+        CheckODBC(ODBC().SQLDescribeCol(statement.Handle(), i, name, sizeof name, &nameLength, &sqlType, &size,
+                                        &digits, &nullable),
+                  SQL_HANDLE_STMT, statement.Handle());
         std::string column = reinterpret_cast<const char*>(name);
         // Names that are no identifiers ("count(*)", "?column?") get a name of their own.
         if (!IsSQLIdentifier(column))
@@ -360,17 +368,9 @@ void TXALDACQuery::DropTemporaryTables() {
     if (TablesPerConnection(database.DBType())) {
         // Dropped where they live, on the connection that made them, by a
         // statement of their own: nothing waits for a lock this run holds.
-        for (auto it = FTables.rbegin(); it != FTables.rend(); ++it) {
-            if (!it->Connection || !database.Pool().Exists(it->Connection) || !it->Connection->Connected())
-                continue;  // the table went with its connection
-            try {
-                TODBCStatement drop(it->Connection);
-                drop.SetSQLText("DROP TABLE " + it->Name);
-                drop.ExecuteImediate();
-            } catch (const std::exception&) {
+        for (auto it = FTables.rbegin(); it != FTables.rend(); ++it)
+            if (!DropTableOnConnection(database, it->Connection, it->Name))
                 kept.insert(kept.begin(), *it);  // in use now: a later call drops it
-            }
-        }
     } else {
         std::unique_ptr<TDACTransaction> transaction = TDACTransaction::CreateNewTransaction(&database, "nowait");
         for (auto it = FTables.rbegin(); it != FTables.rend(); ++it) {

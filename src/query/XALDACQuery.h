@@ -73,6 +73,7 @@ private:
 
     void PrepareParams();
     void AskParamValues(class TSQLParser& parser);
+    void CheckUnansweredParams() const;
     // The sections (or the whole text) run; the cursor of the last SELECT.
     TODBCCursor* ExecuteSections();
     TODBCCursor* RunStatement(const std::string& sql, bool expectRows);
@@ -88,6 +89,7 @@ private:
     TStringList FTemporaryTableNames;
     std::vector<TTemporaryTable> FTables;
     TDACParams FParams;
+    TStringList FUnanswered;  // declared names no operator was asked for
     bool FSQLChanged = true;
 };
 

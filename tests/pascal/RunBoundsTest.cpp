@@ -5,6 +5,8 @@
 #include "../TempDir.h"
 
 #include <clocale>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -117,10 +119,19 @@ TEST(RunTime, ATimeLimitEndsAnEndlessLoopAndNamesTheLimit) {
     EXPECT_EQ(o.Error.Text, "Time limit exceeded");
 }
 
-TEST(RunTime, UnattendedLimitsAreNeverOff) {
-    RunLimits limits = RunLimits::Unattended();
-    EXPECT_GT(limits.MaxSteps, 0);
-    EXPECT_GT(limits.Timeout.count(), 0);
+TEST(RunTime, HostSettingsOfZeroMeanNoLimitExceptUnattended) {
+    using std::chrono::milliseconds;
+    RunLimits limits;
+    limits.SetTimeBounds(0, milliseconds(0), false);
+    EXPECT_EQ(limits.MaxSteps, 0);
+    EXPECT_EQ(limits.Timeout.count(), 0);
+    limits.SetTimeBounds(0, milliseconds(0), true);
+    EXPECT_EQ(limits.MaxSteps, RunLimits::kDefaultMaxSteps);
+    EXPECT_EQ(limits.Timeout, RunLimits::kDefaultTimeout);
+    limits.SetTimeBounds(5, milliseconds(7), true);
+    EXPECT_EQ(limits.MaxSteps, 5);
+    EXPECT_EQ(limits.Timeout.count(), 7);
+    EXPECT_EQ(RunLimits::Unattended().MaxSteps, RunLimits::kDefaultMaxSteps);
 }
 
 // ---------- native stack

@@ -28,7 +28,8 @@ TEST(SQLParser, CutsTheBlockAndCountsTheDeclarations) {
     parser.GetParamsAsXML(none);
     EXPECT_EQ(none.Count(), 0);
 
-    EXPECT_EQ(parser.Parse("SELECT :A<params><PARAM><name>A</name></PARAM><Param><Name>B</Name></Param></params> FROM T"),
+    EXPECT_EQ(parser.Parse("SELECT :A<params><PARAM><name>A</name></PARAM>"
+                           "<Param><Name>B</Name></Param></params> FROM T"),
               "SELECT :A FROM T");
     EXPECT_EQ(parser.ParamCount(), 2);
     EXPECT_EQ(parser.ParamNames().CommaText(), "A,B");
@@ -159,8 +160,11 @@ TEST_P(SQLParserOnDatabase, ListsAndDefaultsFromSelects) {
     Parser.Parse("x<PARAMS>"
                  "<param><name>S</name><type>multiple</type><values>SELECT ID, NAME FROM STORES ORDER BY ID</values>"
                  "<defaultvalue>SELECT ID FROM STORES WHERE ID >= :MINID ORDER BY ID</defaultvalue></param>"
-                 "<param><name>T</name><type>tree</type><values>SELECT ID, PARENT, NAME FROM STORES ORDER BY ID</values></param>"
+                 "<param><name>T</name><type>tree</type>"
+                 "<values>SELECT ID, PARENT, NAME FROM STORES ORDER BY ID</values></param>"
                  "<param><name>O</name><type>single</type><values>SELECT NAME FROM STORES ORDER BY ID</values></param>"
+                 "<param><name>P</name><type>single</type>"
+                 "<values><SCRIPT>Write('Yes=' + IntToStr(2 - 1) + ';No=0')</SCRIPT></values></param>"
                  "</PARAMS>");
     TXMLNode* items = Param(0).Child("values");
     ASSERT_EQ(items->ChildCount(), 2);
@@ -169,6 +173,9 @@ TEST_P(SQLParserOnDatabase, ListsAndDefaultsFromSelects) {
     EXPECT_EQ(Param(1).Child("values")->Child(1)->AsString(true),
               "<item>\r\n<id>2</id>\r\n<parent_id>1</parent_id>\r\n<text>S&lt;&amp;&gt;</text>\r\n</item>\r\n");
     EXPECT_EQ(Param(2).Child("values")->AsString(true), "<values>\r\nNorthS<&></values>\r\n");
+    EXPECT_EQ(Param(3).Child("values")->AsString(true),
+              "<values>\r\n<item>\r\n<id>1</id>\r\n<text>Yes</text>\r\n</item>\r\n"
+              "<item>\r\n<id>0</id>\r\n<text>No</text>\r\n</item>\r\n</values>\r\n");
 }
 
 TEST_P(SQLParserOnDatabase, TreeNeedsThreeColumnsAndListsStopAtTheCap) {
@@ -178,7 +185,8 @@ TEST_P(SQLParserOnDatabase, TreeNeedsThreeColumnsAndListsStopAtTheCap) {
               }),
               "Invalid sintax for tree params.");
     // "Tree" is not "tree": a plain list.
-    Parser.Parse("x<PARAMS><param><name>T</name><type>Tree</type><values>SELECT ID, NAME FROM STORES</values></param></PARAMS>");
+    Parser.Parse("x<PARAMS><param><name>T</name><type>Tree</type>"
+                 "<values>SELECT ID, NAME FROM STORES</values></param></PARAMS>");
     EXPECT_EQ(Param(0).Child("values")->ChildCount(), 2);
 
     Db->Execute({"CREATE TABLE N (V INTEGER)"});
@@ -188,7 +196,7 @@ TEST_P(SQLParserOnDatabase, TreeNeedsThreeColumnsAndListsStopAtTheCap) {
     Db->Execute({fill});
     for (int rows : {19999, 20000, 20001}) {
         SCOPED_TRACE(rows);
-        Parser.Parse("x<PARAMS><param><name>L</name><type>single</type><values>SELECT V, V FROM N WHERE V <= " +
+        Parser.Parse("x<PARAMS><param><name>L</name><type>single</type><values>SELECT V, V FROM N WHERE V &lt;= " +
                      std::to_string(rows) + " ORDER BY V</values></param></PARAMS>");
         TXMLNode* values = Param(0).Child("values");
         EXPECT_EQ(values->ChildCount(), rows < 20000 ? rows : 20001);
