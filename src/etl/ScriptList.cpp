@@ -3,12 +3,13 @@
 #include "AppCommon/UDBCommon.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
+#include "app/OperatorHooks.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
 #include "etl/ConnectionProfiles.h"
 #include "etl/UExportScript.h"
-#include "query/Sections.h"
+#include "query/SQLParser.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/StrUtils.h"
@@ -58,19 +59,6 @@ std::string QuoteStoreCode(const std::string& code) {
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
         text = StringReplace(text.substr(1, text.size() - 2), "''", "'", true, false);
     return "'" + StringReplace(text, "'", "''", true, false) + "'";
-}
-
-std::vector<std::string> DeclaredParameterNames(const std::string& definition) {
-    std::vector<std::string> names;
-    if (!SectionExists(definition, "PARAMS")) return names;
-    std::string block = GetSectionText(definition, "PARAMS");
-    while (SectionExists(block, "PARAM")) {
-        TSectionPos param = FindSection(block, "PARAM");
-        std::string inner = GetSectionText(param.Section, "PARAM");
-        if (SectionExists(inner, "NAME")) names.push_back(Trim(GetSectionText(inner, "NAME")));
-        block.erase(param.LeftPos - 1, param.Count);
-    }
-    return names;
 }
 
 bool IsParameterIdentifier(const std::string& name) {
@@ -176,7 +164,9 @@ bool TScriptList::Execute(bool autoRun) {
         if (Cancel) Cancel->ThrowIfCancelled();
         const std::string& file = FileList[i];
         if (!autoRun && !ReadBooleanSetting(settings::SecScripts, ExtractFileName(file), "1", SettingsFile)) continue;
-        if (!RunScript(file, autoRun)) allSucceeded = false;
+        TScriptOutcome outcome = RunScript(file);
+        if (outcome == TScriptOutcome::soCancelled) return false;  // the operator declined: nothing more, window kept
+        if (outcome == TScriptOutcome::soFailed) allSucceeded = false;
     }
     if (allSucceeded) {
         MoveWindowForward();
@@ -187,7 +177,7 @@ bool TScriptList::Execute(bool autoRun) {
     return allSucceeded;
 }
 
-bool TScriptList::RunScript(const std::string& file, bool autoRun) {
+TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     auto script = std::make_unique<TExportScript>();
     script->SetDatabase(FDatabase.get());
     script->SetScriptName(file);
@@ -195,12 +185,21 @@ bool TScriptList::RunScript(const std::string& file, bool autoRun) {
     script->SettingsFile = SettingsFile;
     script->Progress = Progress;
     script->Cancel = Cancel;
-    if (DeclaredParamsMissing(*script)) {
+    try {
+        switch (AskDeclaredParams(*script, file)) {
+        case TDeclaredParams::dpCancelled:
+            return TScriptOutcome::soCancelled;
+        case TDeclaredParams::dpNoOperator:
+            throw Exception("The script " + file +
+                            " declares parameters and none of them was given on the command line; a run without "
+                            "a window cannot ask for them");
+        case TDeclaredParams::dpReady:
+            break;
+        }
+    } catch (const std::exception& e) {
         WriteLog("------------ Error --------------");
-        WriteLog("The script " + file +
-                 " declares parameters and none of them was given on the command line; a run without a window "
-                 "cannot ask for them");
-        return false;
+        WriteLog(e.what());
+        return TScriptOutcome::soFailed;
     }
     AddRunParams(*script, file);
     script->OutputDir = OutputDir;
@@ -213,18 +212,41 @@ bool TScriptList::RunScript(const std::string& file, bool autoRun) {
     script->EncryptionPassword = EncryptionPassword;
     script->ExecuteAfterScript = ExecuteAfterScript;
     script->ExecuteAfterFile = ExecuteAfterFile;
-    return script->Execute();
+    return script->Execute() ? TScriptOutcome::soSucceeded : TScriptOutcome::soFailed;
 }
 
-bool TScriptList::DeclaredParamsMissing(const TExportScript& script) const {
-    std::vector<std::string> declared = DeclaredParameterNames(script.DefinitionText());
-    if (declared.empty()) return false;
+bool TScriptList::UserParamNamed(const TStringList& names) const {
     for (int i = 0; i < UserParamsList.Count(); ++i) {
         TUserParam param = SplitUserParam(UserParamsList[i]);
-        for (const std::string& name : declared)
-            if (!param.Name.empty() && SameText(param.Name, name)) return false;
+        if (!param.Name.empty() && names.IndexOf(param.Name) >= 0) return true;
     }
-    return true;
+    return false;
+}
+
+// The parameters a script declares are asked for unless the command line
+// gives one of them; the values given become the script's first parameters.
+TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& script, const std::string& file) {
+    TSQLParser parser;
+    parser.SetDataBase(FDatabase.get());
+    parser.Parse(script.DefinitionText());
+    if (parser.ParamCount() <= 0 || UserParamNamed(parser.ParamNames())) return TDeclaredParams::dpReady;
+    TStringList document;
+    parser.GetParamsAsXML(document);
+    if (IsBlank(document.Text())) return TDeclaredParams::dpReady;
+    std::string values;
+    switch (OperatorHooks().AskParamValues(ExtractFileName(file), document.Text(), values)) {
+    case TParamValuesAnswer::pvNoOperator:
+        return TDeclaredParams::dpNoOperator;
+    case TParamValuesAnswer::pvCancelled:
+        return TDeclaredParams::dpCancelled;
+    case TParamValuesAnswer::pvGiven:
+        break;
+    }
+    TDACParams given;
+    AssignXMLParamValues(values, given);
+    for (int i = 0; i < given.Count(); ++i)
+        script.AddParam(given[i].DataType(), given[i].Name(), false, given[i].AsVariant());
+    return TDeclaredParams::dpReady;
 }
 
 void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {

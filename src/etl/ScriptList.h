@@ -80,10 +80,13 @@ public:
     std::string SelectedStoresText() const;
 
 private:
+    enum class TScriptOutcome { soSucceeded, soFailed, soCancelled };
+    enum class TDeclaredParams { dpReady, dpNoOperator, dpCancelled };
     void LoadStores();
-    bool RunScript(const std::string& file, bool autoRun);
+    TScriptOutcome RunScript(const std::string& file);
     void AddRunParams(TExportScript& script, const std::string& file);
-    bool DeclaredParamsMissing(const TExportScript& script) const;
+    TDeclaredParams AskDeclaredParams(TExportScript& script, const std::string& file);
+    bool UserParamNamed(const TStringList& names) const;
     void MoveWindowForward();
     void LogText(const std::string& text);
 
@@ -97,9 +100,6 @@ private:
 // A store code as SQL text: in single quotes, inner quotes doubled. A code
 // already in single quotes is taken as such (its doubled quotes undone first).
 std::string QuoteStoreCode(const std::string& code);
-
-// The names of the parameters a script's PARAMS block declares.
-std::vector<std::string> DeclaredParameterNames(const std::string& definition);
 
 // A user parameter's name reaches SQL as an identifier: letters, digits, "_".
 bool IsParameterIdentifier(const std::string& name);

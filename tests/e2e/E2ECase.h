@@ -14,6 +14,8 @@
 //                   of log.txt in this order
 //   exit            the exit status (default 0)
 //   window          "DATAINI DATAFIM" stored afterwards
+//   check.sql       a query run on the store database afterwards; check.rows its
+//                   rows, one a line, columns separated by "|"
 //   settings        patterns, one a line, that lines of the settings file must match afterwards
 // In settings.ini, after/ files and the command, @DIR@ is the private folder,
 // @TYPE@, @SERVER@ and @DATABASE@ the store database of the product.

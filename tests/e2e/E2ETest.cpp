@@ -71,9 +71,7 @@ public:
 
     void Build(const std::string& sql) {
         TDACDatabase database;
-        database.LoginPrompt = false;
-        database.SetParams(FParams);
-        database.Open();
+        Connect(database);
         auto transaction = TDACTransaction::CreateNewTransaction(&database, "read_committed");
         for (const std::string& statement : SplitStatements(sql))
             TDACSQL(&database, transaction.get(), statement).ExecQuery();
@@ -82,9 +80,32 @@ public:
         database.Close();
     }
 
+    // The rows of a query, one line each, columns separated by "|".
+    std::string Rows(const std::string& sql) {
+        TDACDatabase database;
+        Connect(database);
+        auto transaction = TDACTransaction::CreateNewTransaction(&database, "read_committed");
+        TDACSQL query(&database, transaction.get(), sql);
+        std::string rows;
+        for (query.ExecQuery(); !query.Eof(); query.Next()) {
+            for (int i = 0; i < query.FieldCount(); ++i) rows += (i ? "|" : "") + query.Fields(i).AsString();
+            rows += "\n";
+        }
+        query.Close();
+        transaction.reset();
+        database.Close();
+        return rows;
+    }
+
     std::string Type, Server, Name, ExtraSettings;
 
 private:
+    void Connect(TDACDatabase& database) {
+        database.LoginPrompt = false;
+        database.SetParams(FParams);
+        database.Open();
+    }
+
     std::unique_ptr<TPostgresDatabase> FPostgres;
     TStringList FParams;
 };
@@ -182,6 +203,13 @@ protected:
         }
     }
 
+    // check.sql: a query whose rows (check.rows) the database holds afterwards.
+    void CheckDatabase() {
+        std::string sql = ReadCaseFile(GetParam(), "check.sql");
+        if (sql.empty()) return;
+        EXPECT_EQ(db->Rows(sql), ReadCaseFile(GetParam(), "check.rows")) << sql;
+    }
+
     void CheckWindow() {
         std::vector<std::string> window = NonBlankLines(ReadCaseFile(GetParam(), "window"));
         if (window.empty()) return;
@@ -218,6 +246,7 @@ TEST_P(E2ETest, Case) {
     CheckLog();
     CheckWindow();
     CheckSettings();
+    CheckDatabase();
     CheckAfterFiles();
 }
 

@@ -39,13 +39,6 @@ TEST(ScriptList, UserParametersSplitAtColons) {
     EXPECT_EQ(list.UserParamsList[1], " HORA=10:30");
 }
 
-TEST(ScriptList, DeclaredParameterNamesComeFromTheParamsBlock) {
-    std::string definition = "<PARAMS><group><param><name> LOJA </name><type>single</type></param>"
-                             "<param><name>TIPO</name></param></group></PARAMS><CONFIG></CONFIG>";
-    EXPECT_EQ(DeclaredParameterNames(definition), (std::vector<std::string>{"LOJA", "TIPO"}));
-    EXPECT_TRUE(DeclaredParameterNames("<CONFIG></CONFIG>").empty());
-}
-
 // A script list on a SQLite store database, its settings in a folder of its own.
 class ScriptListRun : public ::testing::Test {
 protected:
