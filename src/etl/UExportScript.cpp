@@ -1,8 +1,7 @@
 #include "etl/UExportScript.h"
 
-#include "XALDAC/DACDatabase.h"
 #include "AppCommon/UDBCommon.h"
-#include "app/AppGlobals.h"
+#include "XALDAC/DACDatabase.h"
 #include "app/LogTable.h"
 #include "app/RunLog.h"
 #include "etl/ExportWriters.h"
