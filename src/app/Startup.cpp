@@ -76,6 +76,9 @@ std::string ScriptsFolder() {
 // Unattended run of the named scripts; returns false when a script failed.
 bool RunAutomaticMode(const std::string& scriptsDir, const std::string& userParams, const std::string& scriptNames) {
 #if BREVAN_HAS_ETL
+    // The run stops at its next safe point on the first SIGINT or SIGTERM:
+    // what is half written is dropped and the date window stays.
+    TStopCheckScope stopAtSafePoints;
     TExportScriptInterface facade(scriptsDir, userParams);
     return facade.ExecuteAuto(scriptNames);
 #else

@@ -12,6 +12,7 @@
 #include "query/SQLParser.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 #include <algorithm>
@@ -162,6 +163,7 @@ bool TScriptList::Execute(bool autoRun) {
     bool allSucceeded = true;
     for (int i = 0; i < FileList.Count(); ++i) {
         if (Cancel) Cancel->ThrowIfCancelled();
+        else ThrowIfStopRequested();
         const std::string& file = FileList[i];
         if (!autoRun && !ReadBooleanSetting(settings::SecScripts, ExtractFileName(file), "1", SettingsFile)) continue;
         TScriptOutcome outcome = RunScript(file);
