@@ -106,7 +106,8 @@ void TScriptList::ConnectDatabase() {
 void TScriptList::LoadStores() {
     FStores.clear();
     try {
-        auto transaction = TDACTransaction::CreateNewTransaction(FDatabase.get(), "");
+        auto transaction = std::make_unique<TDACTransaction>();
+        transaction->SetDefaultDatabase(FDatabase.get());
         TDACSQL query(FDatabase.get(), transaction.get(), StoresSQL);
         query.ExecQuery();
         for (; !query.Eof(); query.Next()) {

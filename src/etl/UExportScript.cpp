@@ -159,7 +159,8 @@ bool TExportScript::Execute() {
 
 void TExportScript::RunDays() {
     if (!FDatabase) throw Exception("Database not defined");
-    FGroupTransaction = TDACTransaction::CreateNewTransaction(FDatabase, "");
+    FGroupTransaction = std::make_unique<TDACTransaction>();  // default parameters
+    FGroupTransaction->SetDefaultDatabase(FDatabase);
     FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
     TDACQuery& group = *FGroupQuery;
 
