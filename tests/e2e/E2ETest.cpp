@@ -60,6 +60,15 @@ public:
             Name = FPostgres->Name();
             ExtraSettings = "[ODBCPostgreSQL]\nDriver=" + std::string(PostgresDriverName) +
                             "\nUseDeclareFetch=1\nFetch=10000\nUID=" + server.User + "\n";
+        } else if (product == "mariadb") {
+            FMariaDB = std::make_unique<TMariaDBDatabase>();
+            FParams = FMariaDB->Params();
+            TMariaDBServer server = MariaDBServer();
+            Type = "5";
+            Server = server.Host + ":" + std::to_string(server.Port);
+            Name = FMariaDB->Name();
+            ExtraSettings = "[ODBCMariaDB]\nDriver=" + std::string(MariaDBDriverName) + "\nCHARSET=utf8mb4\nUID=" +
+                            server.User + "\nPWD=\n";
         } else {
             UseTestODBCConfig();
             Type = "3";
@@ -107,6 +116,7 @@ private:
     }
 
     std::unique_ptr<TPostgresDatabase> FPostgres;
+    std::unique_ptr<TMariaDBDatabase> FMariaDB;
     TStringList FParams;
 };
 
