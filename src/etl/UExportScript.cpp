@@ -181,9 +181,6 @@ void TExportScript::RunDays() {
         FDayInProcess = day;
         if (FileByDay) SetDayParams(day);
         group.Close();
-        // Touching the parameters first ties the query to its transaction's
-        // connection, so the text is read with that product's dialect rules.
-        group.Params();
         group.SetSQLText(ExpandScripts(GroupSQLText));
         BindGroupParams();
         group.Open();
