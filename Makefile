@@ -1,8 +1,9 @@
 # Brevan ETL — build, test and demo entry points.
 #   make deps    install the Debian packages the build and the tests need (apt-get)
-#   make build   Release build into build/ (build/brevan-etl)
+#   make build   installs the build packages, Release build into build/ (build/brevan-etl)
 #   make test    deps, sanitizer build with tests into build-test/, every test through CTest
-#   make demo    deps, build, run the main job on the embedded demo database
+#   make demo    installs what the demo needs, builds, runs every demo script on the demo
+#                SQLite database in a fresh folder and shows the files, the log and the window
 #   make fuzz    libFuzzer targets (clang), each run for FUZZ_SECONDS
 #   make bench   benchmarks, run by hand
 
@@ -15,8 +16,9 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 BUILD_PACKAGES := g++ cmake ninja-build make pkg-config unixodbc unixodbc-dev zlib1g-dev libpcre2-dev \
                   libcurl4-openssl-dev libssl-dev qt6-base-dev
-TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb locales
+TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc sqlite3 odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb locales
 FUZZ_PACKAGES  := clang libclang-rt-14-dev
+DEMO_PACKAGES  := libsqliteodbc sqlite3
 BENCH_PACKAGES := fpc lua5.4 hyperfine sqlite3 bc
 
 define install_missing
@@ -38,11 +40,17 @@ define test_locales
 	}
 endef
 
-.PHONY: deps deps-fuzz deps-bench build test demo fuzz bench clean
+.PHONY: deps deps-build deps-demo deps-fuzz deps-bench build test demo fuzz bench clean
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 	$(call test_locales)
+
+deps-build:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+deps-demo:
+	$(call install_missing,$(BUILD_PACKAGES) $(DEMO_PACKAGES))
 
 deps-fuzz:
 	$(call install_missing,$(BUILD_PACKAGES) $(FUZZ_PACKAGES))
@@ -51,7 +59,7 @@ deps-bench:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
 	$(call test_locales)
 
-build:
+build: deps-build
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -60,9 +68,8 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: deps build
-	@if [ -x demo/run ]; then demo/run $(BUILD); else $(BUILD)/brevan-etl --version; \
-	  echo "The demo job arrives with the ETL engine."; fi
+demo: deps-demo build
+	demo/run $(BUILD)
 
 fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVAN_FUZZ=ON -DBREVAN_GUI=OFF

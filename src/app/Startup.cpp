@@ -1,9 +1,13 @@
 #include "app/Startup.h"
 
+#include "XALDAC/SQLTransformation.h"
 #include "app/AppGlobals.h"
 #include "app/EncryptedFile.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
+#if BREVAN_HAS_ETL
+#include "etl/UExporterScriptInterface.h"
+#endif
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/StopSignals.h"
@@ -71,8 +75,16 @@ std::string ScriptsFolder() {
 
 // Unattended run of the named scripts; returns false when a script failed.
 bool RunAutomaticMode(const std::string& scriptsDir, const std::string& userParams, const std::string& scriptNames) {
-    throw Exception("Automatic mode is not available yet: this build has no ETL engine (scripts \"" +
-                    scriptNames + "\" not run)");
+#if BREVAN_HAS_ETL
+    // The run stops at its next safe point on the first SIGINT or SIGTERM:
+    // what is half written is dropped and the date window stays.
+    TStopCheckScope stopAtSafePoints;
+    TExportScriptInterface facade(scriptsDir, userParams);
+    return facade.ExecuteAuto(scriptNames);
+#else
+    throw Exception("Automatic mode is not available: this build has no ETL engine (scripts \"" + scriptNames +
+                    "\" not run)");
+#endif
 }
 
 int RunInteractiveMode(const std::string& userParams) {
@@ -157,6 +169,8 @@ int RunStartup(int argc, char** argv) {
     }
 
     InstallStopSignals(LogStop);
+    // Scripts are written in one dialect; each product's rules rewrite them.
+    SQLTransformations().SetEnabled(true);
     AutoMode = false;
     SettingsBesideProgram = false;
     bool ok = false;

@@ -52,10 +52,10 @@ TEST_F(ProgramRun, DamagedOrMissingFilesAreLoggedAndFail) {
     EXPECT_NE(Log().find("<P>Exception: Cannot open file \"missing.etl\""), std::string::npos) << Log();
 }
 
-TEST_F(ProgramRun, ModesNotYetBuiltSayWhy) {
+TEST_F(ProgramRun, AnUnattendedRunWithoutADatabaseAndTheMissingWindowSayWhy) {
     EXPECT_EQ(Run("-INI -AUTO vendas.etl LOJA=1"), 1);
     std::string log = Log();
-    EXPECT_NE(log.find(Banner("4 : -INI : -AUTO : vendas.etl : LOJA=1") + "<P>Exception: Automatic mode is not available yet"),
+    EXPECT_NE(log.find(Banner("4 : -INI : -AUTO : vendas.etl : LOJA=1") + "<P>Exception: Database not defined"),
               std::string::npos) << log;
     EXPECT_EQ(Run(""), 1);  // interactive mode
     std::string userLog = Log("Brevan ETL/log.txt");

@@ -1,0 +1,287 @@
+#include "etl/ScriptList.h"
+
+#include "AppCommon/UDBCommon.h"
+#include "XALDAC/DACSQL.h"
+#include "XALDAC/DACTransaction.h"
+#include "app/OperatorHooks.h"
+#include "app/RunLog.h"
+#include "app/Settings.h"
+#include "app/SettingsKeys.h"
+#include "etl/ConnectionProfiles.h"
+#include "etl/UExportScript.h"
+#include "query/SQLParser.h"
+#include "rtl/Exception.h"
+#include "rtl/Files.h"
+#include "rtl/StopSignals.h"
+#include "rtl/StrUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace brevan {
+
+namespace {
+
+const char* const StoresSQL =
+    "select code,description , case when code = '0' then 0 else 1 end ordergroup \r\n"
+    "from store where (deleted = 0 or deleted is null) \r\n"
+    "order by ordergroup,description";
+
+struct TUserParam {
+    std::string Name, Value;
+};
+
+TUserParam SplitUserParam(const std::string& entry) {
+    size_t equals = entry.find('=');
+    if (equals == std::string::npos) return {};
+    return {UpperCase(Trim(entry.substr(0, equals))), UpperCase(Trim(entry.substr(equals + 1)))};
+}
+
+// Entries separated by ":"; a text in double quotes stays in one entry
+// (without its quotes).
+std::vector<std::string> SplitAtColons(const std::string& text) {
+    std::vector<std::string> entries(1);
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        else if (c == ':' && !quoted) entries.emplace_back();
+        else entries.back() += c;
+    }
+    return entries;
+}
+
+std::string DayText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
+
+}  // namespace
+
+std::string QuoteStoreCode(const std::string& code) {
+    std::string text = Trim(code);
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+        text = StringReplace(text.substr(1, text.size() - 2), "''", "'", true, false);
+    return "'" + StringReplace(text, "'", "''", true, false) + "'";
+}
+
+bool IsParameterIdentifier(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+TScriptList::TScriptList() : FDatabase(std::make_unique<TDACDatabase>()) {
+    FDatabase->LoginPrompt = false;
+}
+
+TScriptList::~TScriptList() {
+    if (AppDatabase() == FDatabase.get()) SetAppDatabase(nullptr);
+}
+
+void TScriptList::SetDataIni(TDateTime value) { FDataINI = std::trunc(value); }
+void TScriptList::SetDataFim(TDateTime value) { FDataFim = std::trunc(value); }
+
+void TScriptList::Load() {
+    FileList.Clear();
+    if (IsBlank(FScriptsDir) || !DirectoryExists(FScriptsDir)) return;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FScriptsDir)) {
+        std::string name = entry.path().filename().string();
+        if (EndsText(".etl", name) && entry.is_regular_file()) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) FileList.Add(IncludeTrailingPathDelimiter(FScriptsDir) + name);
+}
+
+void TScriptList::ConnectDatabase() {
+    if (AppDatabase() == FDatabase.get()) SetAppDatabase(nullptr);
+    FDatabase->Close();
+    EnsureConnectionProfiles(SettingsFile);
+    ApplyConnectionProfile(*FDatabase, Type_DB, Server_DB, Database_DB, SettingsFile);
+    LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
+    if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
+    FDatabase->Open();
+    LoadStores();
+    SetAppDatabase(FDatabase.get());
+}
+
+void TScriptList::LoadStores() {
+    FStores.clear();
+    try {
+        auto transaction = TDACTransaction::CreateNewTransaction(FDatabase.get(), "");
+        TDACSQL query(FDatabase.get(), transaction.get(), StoresSQL);
+        query.ExecQuery();
+        for (; !query.Eof(); query.Next()) {
+            TStoreRow row{query.Fields(0).AsString(), query.Fields(1).AsString()};
+            row.Checked = SelectedStores.Count() == 0 ||
+                          SelectedStores.IndexOf(QuoteStoreCode(row.Code)) >= 0;
+            FStores.push_back(row);
+        }
+    } catch (const std::exception&) {
+        // A database without a store table has no stores.
+    }
+}
+
+std::string TScriptList::LoadScriptUserParams(const std::string& params) {
+    UserParamsList.Clear();
+    std::string first;
+    for (const std::string& entry : SplitAtColons(params)) {
+        UserParamsList.Add(entry);
+        if (first.empty() && entry.find('=') == std::string::npos) first = Trim(entry);
+    }
+    return first;
+}
+
+std::string TScriptList::SelectedStoresText() const {
+    std::string text;
+    for (int i = 0; i < SelectedStores.Count(); ++i) {
+        if (IsBlank(SelectedStores[i])) continue;
+        if (!text.empty()) text += ",";
+        text += QuoteStoreCode(SelectedStores[i]);
+    }
+    return text;
+}
+
+bool TScriptList::ExecuteScript(const std::string& scriptNames) {
+    if (!IsBlank(scriptNames)) {
+        FileList.Clear();
+        TStringList names;
+        names.SetCommaText(scriptNames);
+        for (int i = 0; i < names.Count(); ++i) {
+            if (IsBlank(names[i])) continue;
+            std::string file = IncludeTrailingPathDelimiter(FScriptsDir) + names[i];
+            LogText(file);
+            FileList.Add(file);
+        }
+    }
+    return Execute(true);
+}
+
+bool TScriptList::Execute(bool autoRun) {
+    if (FDataFim < FDataINI)
+        throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
+                        DayText(FDataFim) + ")");
+    ConnectDatabase();
+    bool allSucceeded = true;
+    for (int i = 0; i < FileList.Count(); ++i) {
+        if (Cancel) Cancel->ThrowIfCancelled();
+        else ThrowIfStopRequested();
+        const std::string& file = FileList[i];
+        if (!autoRun && !ReadBooleanSetting(settings::SecScripts, ExtractFileName(file), "1", SettingsFile)) continue;
+        TScriptOutcome outcome = RunScript(file);
+        if (outcome == TScriptOutcome::soCancelled) return false;  // the operator declined: nothing more, window kept
+        if (outcome == TScriptOutcome::soFailed) allSucceeded = false;
+    }
+    if (allSucceeded) {
+        MoveWindowForward();
+    } else {
+        WriteLog(" A script failed: the date window stays " + DayText(FDataINI) + " - " + DayText(FDataFim) +
+                 ", so the next run exports the same period again");
+    }
+    return allSucceeded;
+}
+
+TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
+    auto script = std::make_unique<TExportScript>();
+    script->SetDatabase(FDatabase.get());
+    script->SetScriptName(file);
+    script->LogType = LogType;
+    script->SettingsFile = SettingsFile;
+    script->Progress = Progress;
+    script->Cancel = Cancel;
+    try {
+        switch (AskDeclaredParams(*script, file)) {
+        case TDeclaredParams::dpCancelled:
+            return TScriptOutcome::soCancelled;
+        case TDeclaredParams::dpNoOperator:
+            throw Exception("The script " + file +
+                            " declares parameters and none of them was given on the command line; a run without "
+                            "a window cannot ask for them");
+        case TDeclaredParams::dpReady:
+            break;
+        }
+    } catch (const std::exception& e) {
+        WriteLog("------------ Error --------------");
+        WriteLog(e.what());
+        return TScriptOutcome::soFailed;
+    }
+    AddRunParams(*script, file);
+    script->OutputDir = OutputDir;
+    script->HttpServer = HttpServer;
+    script->HttpUsername = HttpUsername;
+    script->HttpPassword = HttpPassword;
+    script->HttpQuery = HttpQuery;
+    script->HttpMethod = HttpMethod;
+    script->HasEncryption = HasEncryption;
+    script->EncryptionPassword = EncryptionPassword;
+    script->ExecuteAfterScript = ExecuteAfterScript;
+    script->ExecuteAfterFile = ExecuteAfterFile;
+    return script->Execute() ? TScriptOutcome::soSucceeded : TScriptOutcome::soFailed;
+}
+
+bool TScriptList::UserParamNamed(const TStringList& names) const {
+    for (int i = 0; i < UserParamsList.Count(); ++i) {
+        TUserParam param = SplitUserParam(UserParamsList[i]);
+        if (!param.Name.empty() && names.IndexOf(param.Name) >= 0) return true;
+    }
+    return false;
+}
+
+// The parameters a script declares are asked for unless the command line
+// gives one of them; the values given become the script's first parameters.
+TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& script, const std::string& file) {
+    TSQLParser parser;
+    parser.SetDataBase(FDatabase.get());
+    parser.Parse(script.DefinitionText());
+    if (parser.ParamCount() <= 0 || UserParamNamed(parser.ParamNames())) return TDeclaredParams::dpReady;
+    TStringList document;
+    parser.GetParamsAsXML(document);
+    if (IsBlank(document.Text())) return TDeclaredParams::dpReady;
+    std::string values;
+    switch (OperatorHooks().AskParamValues(ExtractFileName(file), document.Text(), values)) {
+    case TParamValuesAnswer::pvNoOperator:
+        return TDeclaredParams::dpNoOperator;
+    case TParamValuesAnswer::pvCancelled:
+        return TDeclaredParams::dpCancelled;
+    case TParamValuesAnswer::pvGiven:
+        break;
+    }
+    TDACParams given;
+    AssignXMLParamValues(values, given);
+    for (int i = 0; i < given.Count(); ++i)
+        script.AddParam(given[i].DataType(), given[i].Name(), false, given[i].AsVariant());
+    return TDeclaredParams::dpReady;
+}
+
+void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
+    script.AddParam(ftString, "SELECTED_STORES", false, Variant(SelectedStoresText()));
+    script.AddParam(ftDate, "DATA", false, Variant::FromDate(FDataINI));
+    script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(FDataINI));
+    script.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(FDataFim));
+    TRoundingSettings rounding = ReadRoundingSettings(ExtractFileName(file), SettingsFile);
+    script.AddParam(ftInteger, "ROUNDCURR", false, Variant(std::int32_t(rounding.RoundCurr)));
+    script.AddParam(ftInteger, "ROUNDTOT", false, Variant(std::int32_t(rounding.RoundTot)));
+    script.AddParam(ftInteger, "ROUNDQNT", false, Variant(std::int32_t(rounding.RoundQnt)));
+    for (int i = 0; i < UserParamsList.Count(); ++i) {
+        TUserParam param = SplitUserParam(UserParamsList[i]);
+        if (param.Name.empty() || param.Value.empty()) continue;
+        if (!IsParameterIdentifier(param.Name)) {
+            WriteLog("User parameter ignored: \"" + param.Name + "\" is not a name of letters, digits and \"_\"");
+            continue;
+        }
+        script.AddParam(ftString, param.Name, false, Variant(param.Value));
+    }
+}
+
+void TScriptList::MoveWindowForward() {
+    double length = std::round(FDataFim - FDataINI);
+    TDateTime newIni = FDataFim + 1;
+    TDateTime newFim = newIni + length;
+    WriteSettings(TSettingKind::Float, settings::SecParams, SettingsFile,
+                  {{settings::KeyDataIni, newIni}, {settings::KeyDataFim, newFim}});
+    FDataINI = newIni;
+    FDataFim = newFim;
+    LogText(" Next date window: " + DayText(newIni) + " - " + DayText(newFim));
+}
+
+void TScriptList::LogText(const std::string& text) { WriteLogGated(LogType, text); }
+
+}  // namespace brevan

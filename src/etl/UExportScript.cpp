@@ -1,0 +1,320 @@
+#include "etl/UExportScript.h"
+
+#include "AppCommon/UDBCommon.h"
+#include "XALDAC/DACDatabase.h"
+#include "app/LogTable.h"
+#include "app/RunLog.h"
+#include "etl/ExportWriters.h"
+#include "etl/ScriptFile.h"
+#include "export/UExporter.h"
+#include "query/Script.h"
+#include "query/Sections.h"
+#include "rtl/Exception.h"
+#include "rtl/Process.h"
+#include "rtl/StopSignals.h"
+#include "rtl/StrUtils.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace brevan {
+
+namespace {
+
+void RemoveParam(TDACParams& params, const std::string& name) {
+    if (!params.FindParam(name)) return;
+    TDACParams kept;
+    for (int i = 0; i < params.Count(); ++i) {
+        if (SameText(params[i].Name(), name)) continue;
+        TDACParam& copy = kept.Add();
+        copy.Assign(params[i]);
+        copy.SetName(params[i].Name());
+    }
+    params.Clear();
+    params.MoveFrom(kept);
+}
+
+std::vector<std::string> ParamNames(const TDACParams& params) {
+    std::vector<std::string> names;
+    for (int i = 0; i < params.Count(); ++i) names.push_back(params[i].Name());
+    return names;
+}
+
+// The columns of STORE as the catalogue reports them, for the store grouping.
+std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
+    std::vector<TStoreColumn> columns;
+    if (!database) return columns;
+    for (const TFieldInfo& info : database->GetFieldNames("STORE"))
+        columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
+    return columns;
+}
+
+std::uintmax_t FileSizeOf(const std::string& path) {
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+}  // namespace
+
+struct TExportScript::TPassState {
+    int Row = 0;
+};
+
+TExportScript::TExportScript() : Transaction(std::make_unique<TDACTransaction>()), RDM(std::make_unique<TReportDataModuleEx>()) {
+    Transaction->DefaultAction = TACommit;
+}
+
+TExportScript::~TExportScript() = default;
+
+void TExportScript::SetScriptName(const std::string& value) {
+    std::string definition = LoadScriptDefinition(value);
+    RDM->SetDataSets(TStringList(definition));
+    FScriptName = value;
+}
+
+void TExportScript::SetDatabase(TDACDatabase* value) {
+    if (Transaction->Active()) Transaction->SetActive(false);
+    Transaction->SetDefaultDatabase(value);
+    FDatabase = value;
+}
+
+void TExportScript::AddParam(TFieldType fieldType, const std::string& name, bool visible, const Variant& value) {
+    RemoveParam(FParams, name);
+    TDACParam& param = FParams.CreateParam(fieldType, name, ptInput);
+    param.SetValue(value);
+    param.SetTag(visible ? 1 : 0);
+}
+
+void TExportScript::ReadConfig() {
+    ExportType = "xml";
+    FileByDay = false;
+    logtodb.clear();
+    TScriptRunConfig config = ReadScriptRunConfig(RDM->DataSetsText(), ParamNames(FParams),
+                                                  [this] { return StoreColumns(FDatabase); });
+    ExportType = config.ExportType;
+    FileByDay = config.FileByDay;
+    if (config.ExecuteAfterFile) ExecuteAfterFile = *config.ExecuteAfterFile;
+    GroupSQLText = config.GroupSQLText;
+    logtodb = config.LogToDB;
+}
+
+std::string TExportScript::ExpandScripts(const std::string& sql) {
+    TDACParams copies;
+    for (int i = 0; i < FParams.Count(); ++i) {
+        TDACParam& copy = copies.Add();
+        copy.Assign(FParams[i]);
+        copy.SetName(UpperCase(FParams[i].Name()));
+        // No store selected means every store: the store grouping's block
+        // then writes no WHERE clause instead of an empty IN list.
+        bool noStores = SameText(FParams[i].Name(), "SELECTED_STORES") && IsBlank(FParams[i].AsString());
+        if (noStores) copy.SetValue(Variant::Null());
+        else if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
+    }
+    std::string text = sql;
+    TScript script;
+    script.Database = FDatabase;
+    script.Transaction = Transaction.get();
+    while (SectionExists(text, "SCRIPT")) {
+        TSectionPos section = FindSection(text, "SCRIPT");
+        text.erase(section.LeftPos - 1, section.Count);
+        TScriptResult result;
+        script.ExecuteScript(GetSectionText(section.Section, "SCRIPT"), &copies, result);
+        if (result.ResultCode != 0) throw EScriptError(result.ResultString);
+        text.insert(section.LeftPos - 1, result.ResultString);
+    }
+    return text;
+}
+
+bool TExportScript::Execute() {
+    Watcher().ScriptStarted(FScriptName);
+    bool ok = true;
+    std::string message;
+    try {
+        ReadConfig();
+    } catch (const std::exception& e) {
+        ok = false;
+        message = e.what();
+    }
+    if (ok) {
+        try {
+            RunDays();
+        } catch (const std::exception& e) {
+            ok = false;
+            message = e.what();
+        }
+        FGroupQuery.reset();
+        FGroupTransaction.reset();
+        LogToTable(FDayInProcess, FRunSummary);
+    }
+    if (!ok) {
+        LogToTable(FDayInProcess, "ERROR : " + message);
+        if (!LogTypeWritesFile(LogType)) LogAlways("   Script Name: " + FScriptName);
+        LogAlways("------------ Error --------------");
+        LogAlways(message);
+    }
+    Watcher().ScriptEnded(FScriptName, ok);
+    return ok;
+}
+
+void TExportScript::RunDays() {
+    if (!FDatabase) throw Exception("Database not defined");
+    FGroupTransaction = TDACTransaction::CreateNewTransaction(FDatabase, "");
+    FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
+    TDACQuery& group = *FGroupQuery;
+
+    int firstDay = 1, lastDay = 1;
+    if (FileByDay) {
+        firstDay = static_cast<int>(std::trunc(FParams.ParamByName("DATAINI").AsVariant().AsDouble()));
+        lastDay = static_cast<int>(std::trunc(FParams.ParamByName("DATAFIM").AsVariant().AsDouble()));
+    }
+    FDayInProcess = 0;
+    RDM->SetUnidirectional(true);
+    RDM->SetDataBase(FDatabase);
+    RDM->SetTransaction(Transaction.get());
+    HandParamsToDataSets();
+    FRunSummary.clear();
+    TPassState state;
+    for (int day = firstDay; day <= lastDay; ++day) {
+        CheckCancel();
+        FDayInProcess = day;
+        if (FileByDay) SetDayParams(day);
+        group.Close();
+        // Touching the parameters first ties the query to its transaction's
+        // connection, so the text is read with that product's dialect rules.
+        group.Params();
+        group.SetSQLText(ExpandScripts(GroupSQLText));
+        BindGroupParams();
+        group.Open();
+        AddGroupColumnsAsParams(group);
+        HandParamsToDataSets();
+        state.Row = 0;
+        for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
+        group.Close();
+    }
+    LogText(" EXECUTE: " + ExecuteAfterScript);
+    FRunSummary += "\r EXECUTE: " + ExecuteAfterScript;
+    if (!Trim(ExecuteAfterScript).empty()) StartProgram(Trim(ExecuteAfterScript), {});
+}
+
+void TExportScript::SetDayParams(int day) {
+    for (const char* name : {"DATAINI", "DATAFIM"}) {
+        TDACParam& param = FParams.ParamByName(name);
+        param.SetValue(Variant::FromDate(day));
+    }
+    HandParamsToDataSets();
+}
+
+void TExportScript::BindGroupParams() {
+    TODBCParams& params = FGroupQuery->Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        TDACParam* run = FParams.FindParam(params[i].Name());
+        if (!run) continue;
+        if (run->IsNull()) {
+            params[i].SetValue(Variant(std::string()));
+        } else {
+            params[i].Assign(*run);
+            params[i].SetName(run->Name());
+        }
+    }
+}
+
+void TExportScript::AddGroupColumnsAsParams(TDataSet& group) {
+    for (int i = 0; i < group.FieldCount(); ++i) {
+        TField& field = group.Fields(i);
+        if (FParams.FindParam(field.Name())) continue;
+        AddParam(field.DataType(), field.Name(), false, field.IsNull() ? Variant::Null() : field.AsVariant());
+    }
+}
+
+void TExportScript::HandParamsToDataSets() { RDM->SetAppParams(FParams); }
+
+void TExportScript::RunPass(TDataSet& group, TPassState& state) {
+    CheckCancel();
+    ++state.Row;
+    Watcher().PassStarted(FDayInProcess, state.Row);
+    LogText(" EXPORT");
+    std::string paramText = "   Params:";
+    for (int i = 0; i < group.FieldCount(); ++i) {
+        TField& field = group.Fields(i);
+        paramText += "\r\n   " + field.Name() + "  : " + field.AsString();
+        if (TDACParam* param = FParams.FindParam(field.Name()))
+            param->SetValue(field.IsNull() ? Variant::Null() : field.AsVariant());
+    }
+    HandParamsToDataSets();
+    LogText(paramText);
+    FRunSummary += (FRunSummary.empty() ? "" : "\r") + std::string(" EXPORT") + "\r" + paramText;
+
+    const std::string typeLine = "   Type       : " + ExportType;
+    const std::string nameLine = "   Script Name: " + FScriptName;
+    try {
+        RDM->Execute();
+    } catch (const std::exception& e) {
+        Transaction->Rollback();
+        LogText(typeLine);
+        LogText(nameLine);
+        LogAlways(std::string("   ERROR: ") + e.what());
+        FRunSummary += "\r" + typeLine + "\r" + nameLine + "\r   ERROR: " + e.what();
+        throw;
+    }
+    LogText(typeLine);
+    LogText(nameLine);
+    FRunSummary += "\r" + typeLine + "\r" + nameLine;
+    RunWriter(group);
+}
+
+void TExportScript::RunWriter(TDataSet& group) {
+    TDataSetCounters counters(*RDM, Watcher(), Cancel);
+    std::unique_ptr<TBaseExporter> writer = CreateExportWriter(ExportType);
+    writer->SetGroupDataSet(&group);
+    writer->SetScriptName(FScriptName);
+    writer->SetRepDataSets(RDM.get());
+    writer->SetOutputDir(OutputDir);
+    writer->SetHttpServer(HttpServer);
+    writer->SetHttpUsername(HttpUsername);
+    writer->SetHttpPassword(HttpPassword);
+    writer->SetHttpQuery(HttpQuery);
+    writer->SetHttpMethod(HttpMethod);
+    writer->SetHasEncryption(HasEncryption);
+    writer->SetEncryptionPassword(EncryptionPassword);
+    writer->SetSettingsFile(SettingsFile);
+    writer->SetRunFiles(&FRunFiles);
+    writer->Execute();
+    for (const auto& [name, rows] : counters.Rows()) {
+        LogText("   Dataset " + name + ": " + std::to_string(rows) + " rows");
+        Watcher().RowsWritten(name, rows);
+    }
+    for (const std::string& path : writer->PublishedFiles()) {
+        std::uintmax_t size = FileSizeOf(path);
+        LogText("   File: " + path + " (" + std::to_string(size) + " bytes)");
+        Watcher().FilePublished(path, size);
+    }
+    StartProgramsForFiles(*writer);
+}
+
+void TExportScript::StartProgramsForFiles(const TBaseExporter& writer) {
+    std::string program = Trim(ExecuteAfterFile);
+    if (program.empty() || writer.Http()) return;
+    for (const std::string& path : writer.PublishedFiles()) StartProgram(program, {path});
+}
+
+void TExportScript::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string error;
+    if (!StartDetachedProgram(program, arguments, error))
+        LogAlways("Could not start \"" + program + "\": " + error);
+}
+
+void TExportScript::LogText(const std::string& text) { WriteLogGated(LogType, text); }
+
+void TExportScript::LogAlways(const std::string& text) { WriteLog(text); }
+
+void TExportScript::LogToTable(int day, const std::string& text) {
+    if (LogTypeWritesTable(LogType)) WriteLogToDB(FScriptName, logtodb, text, day);
+}
+
+void TExportScript::CheckCancel() const {
+    if (Cancel) Cancel->ThrowIfCancelled();
+    else ThrowIfStopRequested();
+}
+
+}  // namespace brevan

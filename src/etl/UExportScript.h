@@ -1,0 +1,105 @@
+// One run of one ETL script: reads the script's CONFIG, opens the grouping
+// statement and, for every day of the range (when separated by day) and every
+// grouping row, runs the script's datasets, hands them to the writer that
+// OUTPUTYPE names, and starts the configured programs. What it does goes to
+// the run log and, at the end, to the log table.
+//
+//   TExportScript script;
+//   script.SetDatabase(&database);
+//   script.SetScriptName(file);          // loads it: "File \"...\" not found."
+//   script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(day));
+//   bool ok = script.Execute();
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "XALDAC/DACParams.h"
+#include "XALDAC/DACTransaction.h"
+#include "XALDAC/DACQuery.h"
+#include "export/ExportOutput.h"
+#include "etl/RunProgress.h"
+#include "query/UReportDataSetsEx.h"
+#include "rtl/Variant.h"
+
+namespace brevan {
+
+class TDACDatabase;
+class TBaseExporter;
+
+class TExportScript {
+public:
+    TExportScript();
+    ~TExportScript();
+    TExportScript(const TExportScript&) = delete;
+    TExportScript& operator=(const TExportScript&) = delete;
+
+    const std::string& ScriptName() const { return FScriptName; }
+    // Loads the script; raises EFileError "File \"<name>\" not found." when missing.
+    void SetScriptName(const std::string& value);
+    TDACDatabase* Database() const { return FDatabase; }
+    void SetDatabase(TDACDatabase* value);
+
+    std::string OutputDir, ExecuteAfterScript, ExecuteAfterFile;
+    std::string HttpServer, HttpUsername, HttpPassword, HttpQuery;
+    std::int32_t HttpMethod = 0;
+    bool HasEncryption = false;
+    std::string EncryptionPassword;
+    int LogType = 0;
+    // The settings file that keeps the writers' counters ("" the program's).
+    std::string SettingsFile;
+    // Who watches the run and who may stop it (neither owned; may stay null).
+    TRunProgress* Progress = nullptr;
+    const TRunCancel* Cancel = nullptr;
+
+    TDACParams& Params() { return FParams; }
+    // Replaces a parameter of that name by a new input parameter.
+    void AddParam(TFieldType fieldType, const std::string& name, bool visible, const Variant& value);
+
+    // The definition text of the loaded script.
+    std::string DefinitionText() const { return RDM->DataSetsText(); }
+
+    // One run. Never raises: errors are logged (whatever the log type) and
+    // reported by the result, false when the run failed.
+    bool Execute();
+
+    // The statement with each SCRIPT block replaced by what it printed.
+    std::string ExpandScripts(const std::string& sql);
+    void ReadConfig();
+
+private:
+    struct TPassState;
+    void RunDays();
+    void RunPass(TDataSet& group, TPassState& state);
+    void RunWriter(TDataSet& group);
+    void StartProgramsForFiles(const TBaseExporter& writer);
+    void StartProgram(const std::string& program, const std::vector<std::string>& arguments);
+    void BindGroupParams();
+    void AddGroupColumnsAsParams(TDataSet& group);
+    void SetDayParams(int day);
+    void HandParamsToDataSets();
+    void LogText(const std::string& text);
+    void LogAlways(const std::string& text);
+    void LogToTable(int day, const std::string& text);
+    void CheckCancel() const;
+    TRunProgress& Watcher() const { return Progress ? *Progress : NoRunProgress(); }
+
+    std::unique_ptr<TDACTransaction> Transaction;
+    TDACParams FParams;
+    std::string FScriptName;
+    std::unique_ptr<TReportDataModuleEx> RDM;
+    TDACDatabase* FDatabase = nullptr;
+    std::string ExportType = "xml";
+    bool FileByDay = false;
+    std::string logtodb;
+    std::string GroupSQLText;
+    std::string FRunSummary;
+    int FDayInProcess = 0;
+    // The grouping query and its own transaction live only inside Execute.
+    std::unique_ptr<TDACTransaction> FGroupTransaction;
+    std::unique_ptr<TDACQuery> FGroupQuery;
+    TPublishedFiles FRunFiles;
+};
+
+}  // namespace brevan

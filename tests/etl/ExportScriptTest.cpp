@@ -1,0 +1,92 @@
+#include "etl/UExportScript.h"
+
+#include "AppCommon/UDBCommon.h"
+#include "TempDir.h"
+#include "XALDAC/DACDatabase.h"
+#include "XALDAC/DACSQL.h"
+#include "XALDAC/DACTransaction.h"
+#include "XALDAC/SQLTransformation.h"
+#include "support/TestDatabases.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace brevan {
+namespace {
+
+using test::TempDir;
+
+// Records what a run reports; may ask the run to stop when a dataset opens.
+class TRecorder : public TRunProgress {
+public:
+    void ScriptStarted(const std::string&) override { Events.push_back("started"); }
+    void ScriptEnded(const std::string&, bool ok) override { Events.push_back(ok ? "ended ok" : "ended failed"); }
+    void PassStarted(int day, int row) override {
+        Events.push_back("pass " + std::to_string(day) + "/" + std::to_string(row));
+    }
+    void DataSetOpened(const std::string& name) override {
+        Events.push_back("opened " + name);
+        if (CancelOnOpen) CancelOnOpen->Cancel();
+    }
+    void RowsWritten(const std::string& name, std::int64_t rows) override {
+        Events.push_back(name + " " + std::to_string(rows) + " rows");
+    }
+    void FilePublished(const std::string& path, std::uintmax_t size) override {
+        Events.push_back("file " + std::filesystem::path(path).filename().string() + (size > 0 ? " not empty" : ""));
+    }
+    std::vector<std::string> Events;
+    TRunCancel* CancelOnOpen = nullptr;
+};
+
+class ExportScriptRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+        SQLTransformations().SetEnabled(true);
+        database.LoginPrompt = false;
+        database.SetParams(db.Params());
+        database.Open();
+        auto transaction = TDACTransaction::CreateNewTransaction(&database, "read_committed");
+        for (const char* sql : {"create table t (id integer, name varchar(20))", "insert into t values (1, 'um')",
+                                "insert into t values (2, 'dois')", "insert into t values (3, 'três')"})
+            TDACSQL(&database, transaction.get(), sql).ExecQuery();
+        transaction->Commit();
+        SetAppDatabase(&database);
+        std::filesystem::create_directories(dir.File("out"));
+        dir.Write("t.etl", "<CONFIG><OUTPUTYPE>xml</OUTPUTYPE><FILENAME>t.xml</FILENAME></CONFIG>\n"
+                           "<DATASET><NAME>T</NAME><SQL>select id, name from t order by id</SQL></DATASET>\n");
+        script.SetDatabase(&database);
+        script.SetScriptName(dir.File("t.etl"));
+        script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(46023));
+        script.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(46029));
+        script.OutputDir = dir.File("out");
+        script.SettingsFile = dir.File("etl.ini");
+        script.Progress = &recorder;
+    }
+    void TearDown() override { SetAppDatabase(nullptr); }
+
+    TempDir dir;
+    test::TSQLiteDatabase db;
+    TDACDatabase database;
+    TExportScript script;
+    TRecorder recorder;
+};
+
+TEST_F(ExportScriptRun, ReportsItsProgress) {
+    EXPECT_TRUE(script.Execute());
+    EXPECT_EQ(recorder.Events, (std::vector<std::string>{"started", "pass 1/1", "opened T", "T 3 rows",
+                                                         "file t.xml not empty", "ended ok"}));
+}
+
+TEST_F(ExportScriptRun, ACancelledRunPublishesNothingMore) {
+    TRunCancel cancel;
+    recorder.CancelOnOpen = &cancel;
+    script.Cancel = &cancel;
+    EXPECT_FALSE(script.Execute());
+    EXPECT_EQ(recorder.Events, (std::vector<std::string>{"started", "pass 1/1", "opened T", "ended failed"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+}
+
+}  // namespace
+}  // namespace brevan

@@ -1,0 +1,127 @@
+#include "etl/ScriptList.h"
+
+#include "ErrorMessage.h"
+#include "TempDir.h"
+#include "XALDAC/DACSQL.h"
+#include "XALDAC/DACTransaction.h"
+#include "app/Settings.h"
+#include "rtl/Exception.h"
+#include "support/TestDatabases.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace brevan {
+namespace {
+
+using test::MessageOf;
+using test::TempDir;
+
+TEST(ScriptList, StoreCodesAreQuotedWithTheirQuotesDoubled) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"001", "'001'"}, {" '001' ", "'001'"}, {"O'Brien", "'O''Brien'"}, {"'O''Brien'", "'O''Brien'"},
+        {"1') or ('1'='1", "'1'') or (''1''=''1'"},
+    };
+    for (const auto& [code, quoted] : cases) EXPECT_EQ(QuoteStoreCode(code), quoted) << code;
+}
+
+TEST(ScriptList, OnlyIdentifiersArePassedOnAsParameterNames) {
+    for (const char* name : {"LOJA", "TIPO_2", "_X"}) EXPECT_TRUE(IsParameterIdentifier(name)) << name;
+    for (const char* name : {"", "BAD-NAME", "A B", "X;DROP", "N\xC3\x83O"}) EXPECT_FALSE(IsParameterIdentifier(name)) << name;
+}
+
+TEST(ScriptList, UserParametersSplitAtColons) {
+    TScriptList list;
+    EXPECT_EQ(list.LoadScriptUserParams("LOJA=1 : HORA=10:30 : TIPO=2"), "30");
+    EXPECT_EQ(list.UserParamsList.Count(), 4);
+    EXPECT_EQ(list.UserParamsList[1], " HORA=10");
+    EXPECT_EQ(list.LoadScriptUserParams("LOJA=1 : \"HORA=10:30\""), "");
+    EXPECT_EQ(list.UserParamsList[1], " HORA=10:30");
+}
+
+// A script list on a SQLite store database, its settings in a folder of its own.
+class ScriptListRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+        test::UseTestODBCConfig();
+        settings = dir.File("etl.ini");
+        list.SettingsFile = settings;
+        list.Type_DB = 3;
+        list.Database_DB = db.FileName();
+    }
+    void CreateStores() {
+        TDACDatabase database;
+        database.LoginPrompt = false;
+        database.SetParams(db.Params());
+        database.Open();
+        auto transaction = TDACTransaction::CreateNewTransaction(&database, "read_committed");
+        for (const char* sql : {"create table store (code varchar(10), description varchar(40), deleted integer)",
+                                "insert into store values ('002', 'Beta', 0)", "insert into store values ('0', 'Zeta', 0)",
+                                "insert into store values ('001', 'Alfa', null)", "insert into store values ('003', 'Gama', 1)"})
+            TDACSQL(&database, transaction.get(), sql).ExecQuery();
+        transaction->Commit();
+        transaction.reset();
+        database.Close();
+    }
+    std::string Window() {
+        return std::to_string(ReadIntegerSetting("PARAMS", "DATAINI", "0", settings)) + " " +
+               std::to_string(ReadIntegerSetting("PARAMS", "DATAFIM", "0", settings));
+    }
+
+    TempDir dir;
+    test::TSQLiteDatabase db;
+    std::string settings;
+    TScriptList list;
+};
+
+TEST_F(ScriptListRun, ARunMovesTheWindowByItsOwnLength) {
+    const std::pair<std::pair<int, int>, const char*> cases[] = {
+        {{46082, 46088}, "46089 46095"},  // 1 to 7 March 2026: 8 to 14 March
+        {{46053, 46053}, "46054 46054"},  // 31 January: 1 February
+    };
+    for (const auto& [window, moved] : cases) {
+        list.SetDataIni(window.first + 0.75);
+        list.SetDataFim(window.second);
+        EXPECT_TRUE(list.Execute(true));
+        EXPECT_EQ(Window(), moved);
+    }
+}
+
+TEST_F(ScriptListRun, AWindowEndingBeforeItStartsIsAnError) {
+    list.SetDataIni(46030);
+    list.SetDataFim(46023);
+    EXPECT_EQ(MessageOf([&] { list.Execute(true); }),
+              "The date window ends before it starts (DATAINI 46030, DATAFIM 46023)");
+    EXPECT_EQ(Window(), "0 0");
+}
+
+TEST_F(ScriptListRun, ACancelledRunKeepsTheWindow) {
+    TRunCancel cancel;
+    cancel.Cancel();
+    list.Cancel = &cancel;
+    list.SetDataIni(46023);
+    list.SetDataFim(46029);
+    list.FileList.Add(dir.File("never.etl"));
+    EXPECT_THROW(list.Execute(true), EAbort);
+    EXPECT_EQ(Window(), "0 0");
+}
+
+TEST_F(ScriptListRun, StoresLoadAtConnectCodeZeroFirstThenByDescription) {
+    CreateStores();
+    list.SelectedStores.Add("'002'");
+    list.ConnectDatabase();
+    std::vector<std::string> rows;
+    for (const TStoreRow& row : list.Stores()) rows.push_back(row.Code + (row.Checked ? "+" : "-"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"0-", "001-", "002+"}));
+}
+
+TEST_F(ScriptListRun, ADatabaseWithoutStoresConnectsWithNone) {
+    list.ConnectDatabase();
+    EXPECT_TRUE(list.Stores().empty());
+    list.Database_DB = "  ";
+    EXPECT_EQ(MessageOf([&] { list.ConnectDatabase(); }), "Database not defined");
+}
+
+}  // namespace
+}  // namespace brevan
