@@ -1,6 +1,7 @@
 #include "etl/ExportWriters.h"
 
 #include "etl/ScriptFile.h"
+#include "export/UDBExporter.h"
 #include "export/UExporter.h"
 #include "export/UXMLDatabase.h"
 #include "query/UReportDataSetsEx.h"
@@ -17,7 +18,7 @@ std::unique_ptr<TBaseExporter> CreateExportWriter(const std::string& exportType)
     case TWriterKind::wkCSV:
         return std::make_unique<TSepExporter>();
     case TWriterKind::wkDatabase:
-        throw Exception("The database writer (OUTPUTYPE database) is not available in this build");
+        return std::make_unique<TDBExporter>();
     case TWriterKind::wkXML:
         break;
     }
