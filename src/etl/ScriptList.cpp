@@ -106,7 +106,8 @@ void TScriptList::ConnectDatabase() {
 void TScriptList::LoadStores() {
     FStores.clear();
     try {
-        auto transaction = TDACTransaction::CreateNewTransaction(FDatabase.get(), "");
+        auto transaction = std::make_unique<TDACTransaction>();
+        transaction->SetDefaultDatabase(FDatabase.get());
         TDACSQL query(FDatabase.get(), transaction.get(), StoresSQL);
         query.ExecQuery();
         for (; !query.Eof(); query.Next()) {
@@ -156,6 +157,19 @@ bool TScriptList::ExecuteScript(const std::string& scriptNames) {
 }
 
 bool TScriptList::Execute(bool autoRun) {
+    bool allSucceeded = false;
+    try {
+        allSucceeded = RunScripts(autoRun);
+    } catch (...) {
+        LogWindowKept();
+        throw;
+    }
+    if (allSucceeded) MoveWindowForward();
+    else LogWindowKept();
+    return allSucceeded;
+}
+
+bool TScriptList::RunScripts(bool autoRun) {
     if (FDataFim < FDataINI)
         throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
                         DayText(FDataFim) + ")");
@@ -167,16 +181,15 @@ bool TScriptList::Execute(bool autoRun) {
         const std::string& file = FileList[i];
         if (!autoRun && !ReadBooleanSetting(settings::SecScripts, ExtractFileName(file), "1", SettingsFile)) continue;
         TScriptOutcome outcome = RunScript(file);
-        if (outcome == TScriptOutcome::soCancelled) return false;  // the operator declined: nothing more, window kept
+        if (outcome == TScriptOutcome::soCancelled) return false;  // the operator declined: nothing more
         if (outcome == TScriptOutcome::soFailed) allSucceeded = false;
     }
-    if (allSucceeded) {
-        MoveWindowForward();
-    } else {
-        WriteLog(" A script failed: the date window stays " + DayText(FDataINI) + " - " + DayText(FDataFim) +
-                 ", so the next run exports the same period again");
-    }
     return allSucceeded;
+}
+
+void TScriptList::LogWindowKept() {
+    WriteLog(" The run did not complete: the date window stays " + DayText(FDataINI) + " - " + DayText(FDataFim) +
+             ", so the next run exports the same period again");
 }
 
 TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {

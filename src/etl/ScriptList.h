@@ -88,7 +88,9 @@ private:
     void AddRunParams(TExportScript& script, const std::string& file);
     TDeclaredParams AskDeclaredParams(TExportScript& script, const std::string& file);
     bool UserParamNamed(const TStringList& names) const;
+    bool RunScripts(bool autoRun);
     void MoveWindowForward();
+    void LogWindowKept();
     void LogText(const std::string& text);
 
     std::unique_ptr<TDACDatabase> FDatabase;

@@ -159,7 +159,8 @@ bool TExportScript::Execute() {
 
 void TExportScript::RunDays() {
     if (!FDatabase) throw Exception("Database not defined");
-    FGroupTransaction = TDACTransaction::CreateNewTransaction(FDatabase, "");
+    FGroupTransaction = std::make_unique<TDACTransaction>();  // default parameters
+    FGroupTransaction->SetDefaultDatabase(FDatabase);
     FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
     TDACQuery& group = *FGroupQuery;
 
@@ -180,9 +181,6 @@ void TExportScript::RunDays() {
         FDayInProcess = day;
         if (FileByDay) SetDayParams(day);
         group.Close();
-        // Touching the parameters first ties the query to its transaction's
-        // connection, so the text is read with that product's dialect rules.
-        group.Params();
         group.SetSQLText(ExpandScripts(GroupSQLText));
         BindGroupParams();
         group.Open();

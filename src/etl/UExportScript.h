@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "XALDAC/DACParams.h"
 #include "XALDAC/DACTransaction.h"

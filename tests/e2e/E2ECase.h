@@ -4,7 +4,7 @@
 //   database.sql    statements building the store database (";" ends one);
 //                   without it ../database.sql
 //   command         the program's arguments, as a shell would read them
-//   products        "sqlite" and/or "postgresql", one a line (default sqlite)
+//   products        "sqlite", "postgresql", "mariadb", one a line (default sqlite)
 //   bin/            helper programs, copied into bin/ and made executable
 //   before/         files put into output/ before the run (a previous run's
 //                   output: list them in expected/ too to see them unchanged)
@@ -38,7 +38,7 @@ namespace brevan::test {
 
 struct TE2ECase {
     std::string Name;     // folder name
-    std::string Product;  // "sqlite" or "postgresql"
+    std::string Product;  // "sqlite", "postgresql" or "mariadb"
     std::string Folder;   // full path of the case folder
 };
 

@@ -63,6 +63,15 @@ public:
             ClientEnvironment = "PGHOST='" + server.Host + "' PGPORT=" + std::to_string(server.Port) + " PGUSER='" +
                                 server.User + "' PGDATABASE='" + Name + "' PATH='" + server.BinDir + ":" +
                                 std::getenv("PATH") + "' ";
+        } else if (product == "mariadb") {
+            FMariaDB = std::make_unique<TMariaDBDatabase>();
+            FParams = FMariaDB->Params();
+            TMariaDBServer server = MariaDBServer();
+            Type = "5";
+            Server = server.Host + ":" + std::to_string(server.Port);
+            Name = FMariaDB->Name();
+            ExtraSettings = "[ODBCMariaDB]\nDriver=" + std::string(MariaDBDriverName) + "\nCHARSET=utf8mb4\nUID=" +
+                            server.User + "\nPWD=\n";
         } else {
             UseTestODBCConfig();
             Type = "3";
@@ -111,6 +120,7 @@ private:
     }
 
     std::unique_ptr<TPostgresDatabase> FPostgres;
+    std::unique_ptr<TMariaDBDatabase> FMariaDB;
     TStringList FParams;
 };
 

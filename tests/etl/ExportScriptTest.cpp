@@ -88,5 +88,15 @@ TEST_F(ExportScriptRun, ACancelledRunPublishesNothingMore) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
 }
 
+TEST_F(ExportScriptRun, ADayRangeEndingBeforeItStartsRunsNoPass) {
+    dir.Write("d.etl", "<CONFIG><SEPARATE_BY_DAY>TRUE</SEPARATE_BY_DAY><FILENAME>d.xml</FILENAME></CONFIG>\n"
+                       "<DATASET><NAME>T</NAME><SQL>select id from t</SQL></DATASET>\n");
+    script.SetScriptName(dir.File("d.etl"));
+    script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(46030));
+    EXPECT_TRUE(script.Execute());
+    EXPECT_EQ(recorder.Events, (std::vector<std::string>{"started", "ended ok"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+}
+
 }  // namespace
 }  // namespace brevan

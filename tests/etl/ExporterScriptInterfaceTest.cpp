@@ -1,0 +1,53 @@
+#include "etl/UExporterScriptInterface.h"
+
+#include "TempDir.h"
+#include "rtl/DateTime.h"
+#include "rtl/Files.h"
+#include "support/TestDatabases.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace brevan {
+namespace {
+
+using test::TempDir;
+
+class Facade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+        facade.SettingsFile = dir.File("etl.ini");
+    }
+    TempDir dir;
+    TExportScriptInterface facade{"", ""};
+};
+
+TEST_F(Facade, UnattendedSettingsAndTheirDefaults) {
+    const std::pair<const char*, int> methods[] = {{"METHOD=GET\n", 1}, {"METHOD=POST\n", 0}, {"", 0}};
+    for (const auto& [line, method] : methods) {
+        dir.Write("etl.ini", std::string("[HTTP]\n") + line + "[DIRECTORY]\nOUTPUT=.\\Output\n");
+        facade.GetIniDefinitions();
+        EXPECT_EQ(facade.HTTPMethod, method) << line;
+        EXPECT_EQ(facade.OutputDir, IncludeTrailingPathDelimiter(GetCurrentDir()) + "output");
+        double today = std::trunc(Now());
+        EXPECT_EQ(facade.DataIni, today - 1);  // no PARAMS section: yesterday to today
+        EXPECT_EQ(facade.DataFim, today);
+    }
+}
+
+TEST_F(Facade, AnInteractiveRunHandsBackTheNextPeriod) {
+    test::TSQLiteDatabase db;
+    test::UseTestODBCConfig();
+    facade.Type_SourceDB = 3;
+    facade.database_SourceDB = db.FileName();
+    facade.DataIni = 46082;
+    facade.DataFim = 46088;
+    EXPECT_TRUE(facade.Execute(TStringList(), TStringList()));
+    EXPECT_EQ(facade.DataIni, 46089);
+    EXPECT_EQ(facade.DataFim, 46095);
+}
+
+}  // namespace
+}  // namespace brevan
