@@ -74,7 +74,7 @@ namespace {
 // A temporary file is abandoned once no descriptor holds it: a killed
 // writer's file goes, a live writer's file and files of other names stay.
 TEST(AbandonedTemporaryFiles, OnlyUnheldFilesOfThePatternAreRemoved) {
-    TempDir dir;
+    test::TempDir dir;
     std::string live = dir.File("out.csv.tmp.XXXXXX");
     int liveFd = CreateTemporaryFile(live);
     ASSERT_GE(liveFd, 0);
