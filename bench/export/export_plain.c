@@ -1,9 +1,13 @@
-/* The delimited export written by hand: fetches a BENCH table with
- * SQLBindCol/SQLFetch and writes each row as the benchmark script's line
- *   [d0:][d1:][d2:][f3:.3][f4:.4][s5:][s6:][k7:yyyy-mm-dd][k8:yyyy-mm-dd hh:nn:ss][d9:]
- * does (";" after each value, strings in double quotes, LF line ends), then
- * checks that the file equals the one the program wrote. Prints "rows seconds".
- *   export_plain "CONNECTION STRING" TABLE OUTPUT PROGRAMS_OUTPUT */
+/* The program's exports written by hand: fetches a BENCH table with
+ * SQLBindCol/SQLFetch and writes either
+ *   csv: each row as the benchmark script's line
+ *        [d0:][d1:][d2:][f3:.3][f4:.4][s5:][s6:][k7:yyyy-mm-dd][k8:yyyy-mm-dd hh:nn:ss][d9:]
+ *        does (";" after each value, strings in double quotes, LF line ends), or
+ *   xml: the XML data file of one dataset named like the table (the bench data
+ *        is plain ASCII, so nothing needs escaping),
+ * then checks that the file equals the one the program wrote. Prints
+ * "rows seconds".
+ *   export_plain csv|xml "CONNECTION STRING" TABLE OUTPUT PROGRAMS_OUTPUT */
 #include <sql.h>
 #include <sqlext.h>
 #include <stdio.h>
@@ -39,11 +43,55 @@ static int compare_files(const char* a, const char* b) {
     return differ;
 }
 
+/* The data file's type of a column, from its SQL type. */
+static void column_type(SQLSMALLINT type, SQLULEN size, char* text, size_t room) {
+    switch (type) {
+        case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+            snprintf(text, room, "INTEGER");
+            break;
+        case SQL_TYPE_DATE:
+            snprintf(text, room, "DATE");
+            break;
+        case SQL_TYPE_TIMESTAMP:
+            snprintf(text, room, "DATETIME");
+            break;
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+            snprintf(text, room, "STRING=%lu", (unsigned long)size);
+            break;
+        default:
+            snprintf(text, room, "FLOAT");
+    }
+}
+
+static const char* const kFileProperties =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<DATASET>\r\n\t<FILEPROPERTIES>\r\n\t\t<METADATA>\r\n"
+    "\t\t\t<PROPERTY>STRING=20</PROPERTY>\r\n\t\t\t<VALUE>STRING=20</VALUE>\r\n\t\t</METADATA>\r\n"
+    "\t\t<ROWSET>\r\n\t\t\t<ROW>\r\n\t\t\t\t<PROPERTY>Version</PROPERTY>\r\n\t\t\t\t<VALUE>1.0</VALUE>\r\n"
+    "\t\t\t</ROW>\r\n\t\t</ROWSET>\r\n\t</FILEPROPERTIES>\r\n";
+
+static void write_xml_head(FILE* out, SQLHSTMT stmt, const char* table, char names[10][64]) {
+    fputs(kFileProperties, out);
+    fprintf(out, "\t<%s>\r\n\t\t<METADATA>\r\n", table);
+    for (SQLUSMALLINT i = 0; i < 10; ++i) {
+        SQLSMALLINT length, type, digits, nullable;
+        SQLULEN size;
+        char text[32];
+        SQLDescribeCol(stmt, i + 1, (SQLCHAR*)names[i], 64, &length, &type, &size, &digits, &nullable);
+        for (char* c = names[i]; *c; ++c)
+            if (*c >= 'a' && *c <= 'z') *c = (char)(*c - 'a' + 'A');
+        column_type(type, size, text, sizeof text);
+        fprintf(out, "\t\t\t<%s>%s</%s>\r\n", names[i], text, names[i]);
+    }
+    fputs("\t\t</METADATA>\r\n\t\t<ROWSET>\r\n", out);
+}
+
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fprintf(stderr, "usage: export_plain CONNECTION TABLE OUTPUT PROGRAMS_OUTPUT\n");
+    if (argc != 6 || (strcmp(argv[1], "csv") != 0 && strcmp(argv[1], "xml") != 0)) {
+        fprintf(stderr, "usage: export_plain csv|xml CONNECTION TABLE OUTPUT PROGRAMS_OUTPUT\n");
         return 2;
     }
+    const int xml = strcmp(argv[1], "xml") == 0;
+    ++argv;
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
     SQLHENV env;
@@ -87,16 +135,31 @@ int main(int argc, char** argv) {
     }
     static char buffer[1 << 16];
     setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    char n[10][64];
+    if (xml)
+        write_xml_head(out, stmt, argv[2], n);
     long long rows = 0;
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
         if (check(rc, SQL_HANDLE_STMT, stmt, "fetch"))
             return 1;
-        fprintf(out, "%d;%d;%lld;%.3f;%.4f;\"%s\";\"%s\";%04d-%02d-%02d;%04d-%02d-%02d %02d:%02d:%02d;%d;\n", (int)id,
-                (int)i2, (long long)big, amount, price, name, code, d.year, d.month, d.day, ts.year, ts.month, ts.day,
-                ts.hour, ts.minute, ts.second, (int)flag);
+        if (xml)
+            fprintf(out,
+                    "\t\t\t<ROW>\r\n\t\t\t\t<%s>%d</%s>\r\n\t\t\t\t<%s>%d</%s>\r\n\t\t\t\t<%s>%lld</%s>\r\n"
+                    "\t\t\t\t<%s>%.15g</%s>\r\n\t\t\t\t<%s>%.15g</%s>\r\n\t\t\t\t<%s>%s</%s>\r\n\t\t\t\t<%s>%s</%s>\r\n"
+                    "\t\t\t\t<%s>%04d-%02d-%02d</%s>\r\n\t\t\t\t<%s>%04d-%02d-%02dT%02d:%02d:%02d</%s>\r\n"
+                    "\t\t\t\t<%s>%d</%s>\r\n\t\t\t</ROW>\r\n",
+                    n[0], (int)id, n[0], n[1], (int)i2, n[1], n[2], (long long)big, n[2], n[3], amount, n[3], n[4],
+                    price, n[4], n[5], name, n[5], n[6], code, n[6], n[7], d.year, d.month, d.day, n[7], n[8], ts.year,
+                    ts.month, ts.day, ts.hour, ts.minute, ts.second, n[8], n[9], (int)flag, n[9]);
+        else
+            fprintf(out, "%d;%d;%lld;%.3f;%.4f;\"%s\";\"%s\";%04d-%02d-%02d;%04d-%02d-%02d %02d:%02d:%02d;%d;\n", (int)id,
+                    (int)i2, (long long)big, amount, price, name, code, d.year, d.month, d.day, ts.year, ts.month,
+                    ts.day, ts.hour, ts.minute, ts.second, (int)flag);
         ++rows;
     }
+    if (xml)
+        fprintf(out, "\t\t</ROWSET>\r\n\t</%s>\r\n</DATASET>\r\n", argv[2]);
     fclose(out);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     SQLDisconnect(dbc);
