@@ -105,7 +105,11 @@ void EncodeFile(const std::string& source, const std::string& destination) {
 bool DecodeToStream(const std::string& file, std::string& output) {
     std::string bytes = ReadFileBytes(file);
     if (!HasEncryptedHeader(bytes)) return false;
-    output = DecodeBytes(bytes);
+    try {
+        output = DecodeBytes(bytes);
+    } catch (const Exception& error) {
+        throw Exception(std::string(error.what()) + " (encrypted file \"" + file + "\")");
+    }
     return true;
 }
 

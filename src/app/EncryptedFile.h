@@ -29,7 +29,8 @@ void EncodeFile(const std::string& source, const std::string& destination);
 // When file is in encrypted form, sets output to its plain bytes and returns
 // true; otherwise returns false and leaves output untouched. A damaged stream,
 // or bytes after its end, raise an Exception carrying the decompression error;
-// more than MaxDecodedFileSize plain bytes raise "File too large".
+// more than MaxDecodedFileSize plain bytes raise "File too large". Either
+// message ends naming the file.
 bool DecodeToStream(const std::string& file, std::string& output);
 // Replaces an encrypted file by its plain form; any other file is left unchanged.
 void DecodeFileInPlace(const std::string& file);

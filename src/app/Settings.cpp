@@ -152,7 +152,13 @@ std::string ReadTextSetting(std::string_view section, std::string_view key, std:
 }
 
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay, const std::string& file) {
-    return std::trunc(ReadFloatSetting(section, key, FloatToStr(defaultDay, DotFormats()), file));
+    const std::string text = Trim(ReadTextSetting(section, key, "", file));
+    if (text.empty()) return defaultDay;
+    double day = 0;
+    if (!TryStrToFloat(text, day, DotFormats()) || !std::isfinite(day))
+        throw Exception("The setting " + std::string(key) + "=" + text + " in [" + std::string(section) +
+                        "] is not a day number; correct it in the settings file");
+    return std::trunc(day);
 }
 
 std::string ReadSectionText(std::string_view section, const std::string& file) {

@@ -45,7 +45,9 @@ bool ReadBooleanSetting(std::string_view section, std::string_view key, std::str
                         const std::string& file = "");
 std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,
                             const std::string& file = "");
-// A date stored as a day number; a fractional part is cut to whole days.
+// A date stored as a day number; a fractional part is cut to whole days. A
+// missing or empty value gives defaultDay; any other value that is not a
+// number raises, so a damaged date window is never replaced by a guess.
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,
                       const std::string& file = "");
 

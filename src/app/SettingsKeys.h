@@ -29,6 +29,7 @@ constexpr const char* KeyUserName = "USERNAME";
 constexpr const char* KeyPassword = "PASSWORD";
 constexpr const char* KeyQuery = "QUERY";
 constexpr const char* KeyMethod = "METHOD";
+constexpr const char* KeyTimeout = "TIMEOUT";
 // ENCRYPTION.
 constexpr const char* KeyHasEncryption = "HASENCRYPTION";
 constexpr const char* KeyEncryptionPassword = "ENCRYPTIONPASSWORD";
@@ -59,6 +60,7 @@ constexpr const char* KeyTop = "Top";
 
 // Defaults given as text, as the settings operations take them.
 constexpr const char* DefHttpMethod = "POST";
+constexpr const char* DefHttpTimeout = "300";
 constexpr const char* DefHasEncryption = "FALSE";
 constexpr const char* DefOutput = ".\\output";
 constexpr const char* DefLogType = "0";

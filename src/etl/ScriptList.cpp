@@ -222,6 +222,7 @@ TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     script->HttpUsername = HttpUsername;
     script->HttpPassword = HttpPassword;
     script->HttpQuery = HttpQuery;
+    script->HttpTimeout = HttpTimeout;
     script->HttpMethod = HttpMethod;
     script->HasEncryption = HasEncryption;
     script->EncryptionPassword = EncryptionPassword;

@@ -34,6 +34,7 @@ public:
     int LogType = 0;
     std::string OutputDir, ExecuteAfterScript, ExecuteAfterFile;
     std::string HttpServer, HttpUsername, HttpPassword, HttpQuery;
+    long HttpTimeout = 300;  // seconds one upload request may take
     std::int32_t HttpMethod = 0;
     bool HasEncryption = false;
     std::string EncryptionPassword;

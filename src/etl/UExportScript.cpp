@@ -272,6 +272,7 @@ void TExportScript::RunWriter(TDataSet& group) {
     writer->SetHttpUsername(HttpUsername);
     writer->SetHttpPassword(HttpPassword);
     writer->SetHttpQuery(HttpQuery);
+    writer->SetHttpTimeout(HttpTimeout);
     writer->SetHttpMethod(HttpMethod);
     writer->SetHasEncryption(HasEncryption);
     writer->SetEncryptionPassword(EncryptionPassword);

@@ -1,13 +1,16 @@
 #include "etl/UExporterScriptInterface.h"
 
+#include "app/RunLog.h"
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
+#include "app/SettingsRunLock.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brevan {
@@ -78,6 +81,7 @@ void TExportScriptInterface::GetIniDefinitions() {
     HTTPUsername = ReadTextSetting(ks::SecHttp, ks::KeyUserName, "", file);
     HTTPPassword = ReadTextSetting(ks::SecHttp, ks::KeyPassword, "", file);
     HTTPQuery = ReadTextSetting(ks::SecHttp, ks::KeyQuery, "", file);
+    HTTPTimeout = std::max<long>(1, ReadIntegerSetting(ks::SecHttp, ks::KeyTimeout, ks::DefHttpTimeout, file));
     HTTPMethod = ReadTextSetting(ks::SecHttp, ks::KeyMethod, ks::DefHttpMethod, file) == "POST" ? 0 : 1;
     HasEncryption = SameText(Trim(ReadTextSetting(ks::SecEncryption, ks::KeyHasEncryption, ks::DefHasEncryption, file)),
                              "TRUE");
@@ -104,6 +108,7 @@ void TExportScriptInterface::HandSettingsToScriptList() {
     list.HttpPassword = HTTPPassword;
     list.HttpUsername = HTTPUsername;
     list.HttpQuery = HTTPQuery;
+    list.HttpTimeout = HTTPTimeout;
     list.HttpMethod = HTTPMethod;
     list.HasEncryption = HasEncryption;
     list.EncryptionPassword = EncryptionPassword;
@@ -125,6 +130,9 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
 }
 
 bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
+    TSettingsRunLock oneRunAtATime(SettingsFile, [](const std::string& lockPath) {
+        WriteLog("Another run holds \"" + lockPath + "\": waiting for it to end");
+    });
     GetIniDefinitions();
     HandSettingsToScriptList();
     FScriptList->SelectedStores.SetCommaText(SelectedStores.CommaText());

@@ -39,6 +39,7 @@ public:
     TDateTime DataIni = 0, DataFim = 0;
     std::string OutputDir, ExecuteAfterScript, ExecuteAfterFile, ScriptsDir;
     std::string HttpServer, HTTPUsername, HTTPPassword, HTTPQuery;
+    long HTTPTimeout = 300;  // seconds one upload request may take
     std::int32_t HTTPMethod = 0;
     bool HasEncryption = false;
     std::string EncryptionPassword;

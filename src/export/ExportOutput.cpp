@@ -50,6 +50,7 @@ void TExportOutput::Commit() {
 
 TSpoolFile::TSpoolFile(const std::string& folder) {
     FPath = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder) + ".spool.XXXXXX";
+    RemoveAbandonedTemporaryFiles(FPath);
     FFile = TFileDescriptor(CreateTemporaryFile(FPath));
     if (!FFile.IsOpen())
         throw EFileError(SystemErrorText("Cannot create file", FPath));

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kChunkLines = 1000;
 constexpr int kKeystreamDrop = 3072;
 constexpr int kRetryWaits[] = {1, 2, 4};
+constexpr long kConnectTimeout = 30;
 
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -119,6 +121,7 @@ void THttpUpload::UploadLines(TLineSource& lines, const std::string& key) {
     if (total == 0)
         return;
     FClient = std::make_unique<THttpClient>();
+    FClient->SetTimeouts(std::min(FSettings.Timeout, kConnectTimeout), FSettings.Timeout);
     FClient->SetContentType("application/x-www-form-urlencoded");
     FClient->SetHeader("Content-Range-Lines", "0-0/0");
     if (FSettings.Method == 0)

@@ -32,6 +32,8 @@ struct THttpUploadSettings {
     std::string Query;
     bool HasEncryption = false;
     std::string EncryptionPassword;
+    // Seconds one request may take before it counts as failed (and is retried).
+    long Timeout = 300;
 };
 
 // Where the upload waits and what it tells the run log; tests replace them.

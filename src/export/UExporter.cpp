@@ -207,6 +207,7 @@ void TBaseExporter::UploadLines(TLineSource& lines, const std::string& key) {
     if (!FUpload) {
         THttpUploadSettings settings{FHttpServer, FHttpUsername,      FHttpPassword,      FHttpMethod,
                                      FHttpQuery,  FHasEncryption,    FEncryptionPassword};
+        settings.Timeout = FHttpTimeout;
         FUpload = std::make_unique<THttpUpload>(std::move(settings), FUploadHooks);
     }
     FUpload->UploadLines(lines, key);

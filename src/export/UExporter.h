@@ -55,6 +55,7 @@ public:
     void SetHttpUsername(const std::string& value) { FHttpUsername = value; }
     void SetHttpPassword(const std::string& value) { FHttpPassword = value; }
     void SetHttpQuery(const std::string& value) { FHttpQuery = value; }
+    void SetHttpTimeout(long seconds) { FHttpTimeout = seconds; }
     void SetHttpMethod(std::int32_t value) { FHttpMethod = value; }
     void SetHasEncryption(bool value) { FHasEncryption = value; }
     void SetEncryptionPassword(const std::string& value) { FEncryptionPassword = value; }
@@ -115,6 +116,7 @@ protected:
     bool FHttp = false;
     bool FHasEncryption = false;
     std::string FEncryptionPassword, FHttpQuery;
+    long FHttpTimeout = 300;
 
 private:
     std::string FormatPlaceholder(std::string_view item, const TRowValues& values, std::span<const FormatArg> args,

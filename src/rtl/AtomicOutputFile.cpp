@@ -50,7 +50,8 @@ void SyncFolder(const std::string& file) {
 TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode)
     : path_(path), target_(FollowLinks(path)) {
     mode_t mode = InspectTarget(newFileMode);
-    temp_ = target_ + ".XXXXXX";
+    temp_ = target_ + ".tmp.XXXXXX";
+    RemoveAbandonedTemporaryFiles(temp_);
     fd_ = TFileDescriptor(CreateTemporaryFile(temp_));
     if (!fd_.IsOpen()) throw EFileError(SystemErrorText("Cannot create file", path_));
     try {

@@ -1,16 +1,23 @@
 #include "rtl/TempFiles.h"
 
 #include "rtl/Exception.h"
+#include "rtl/FileDescriptor.h"
 #include "rtl/Files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brevan {
@@ -41,14 +48,55 @@ std::string RandomTempName(const std::string& folder) {
     return name + ".TMP";
 }
 
+constexpr int kMaxCreateAttempts = 100;
+constexpr size_t kRandomPartLength = 6;  // the "XXXXXX" of a pattern
+
+// Whether name is namePrefix followed by the six letters or digits mkostemp puts there.
+bool IsNameFromPattern(const std::string& name, const std::string& namePrefix) {
+    if (name.size() != namePrefix.size() + kRandomPartLength || name.compare(0, namePrefix.size(), namePrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(namePrefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 }  // namespace
 
 int CreateTemporaryFile(std::string& path) {
     TRegistry& registry = Registry();
     std::lock_guard guard(registry.lock);
-    int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd >= 0) registry.paths.insert(path);
-    return fd;
+    const std::string pattern = path;
+    for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt) {
+        path = pattern;
+        int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        // Between mkostemp and flock another process may take the new file for
+        // an abandoned one and unlink it: then the name is given up for another.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            registry.paths.insert(path);
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void RemoveAbandonedTemporaryFiles(const std::string& pattern) {
+    const std::string prefix = pattern.substr(0, pattern.size() - kRandomPartLength);
+    const std::string folder = ExtractFilePath(prefix);
+    const std::string namePrefix = ExtractFileName(prefix);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (!IsNameFromPattern(name, namePrefix)) continue;
+        const std::string path = folder + name;
+        TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    }
 }
 
 bool PublishTemporaryFile(const std::string& path, const std::string& target) {

@@ -9,8 +9,15 @@ namespace brevan {
 
 // Creates a new file from a mkstemp pattern ("...XXXXXX"), exclusively, with
 // mode 0600, and registers it; returns the open descriptor and fills in path.
+// The descriptor holds an exclusive flock on the file for as long as it is
+// open, which tells a live writer's file from one a killed process left.
 // Returns -1 and sets errno when the file cannot be created.
 int CreateTemporaryFile(std::string& path);
+
+// Unlinks the files named after pattern (a CreateTemporaryFile pattern) in
+// its folder that no open descriptor locks any more: what a process killed
+// without a chance to clean up (SIGKILL, a power cut) left behind.
+void RemoveAbandonedTemporaryFiles(const std::string& pattern);
 
 // Renames a registered temporary file over target and forgets it, in one step
 // that a stop cannot cut in half. Returns false and sets errno when rename fails.

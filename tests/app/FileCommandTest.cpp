@@ -74,7 +74,7 @@ TEST_F(ProgramRun, ADecompressionBombStopsAtTheSizeCap) {
     ASSERT_LT(bomb.size(), 2u << 20);
     dir.Write("bomb.etl", bomb);
     EXPECT_EQ(Run("decrypt bomb.etl -INI"), 1);
-    EXPECT_NE(Log().find("<P>Exception: File too large: it decodes to more than 256 MiB\r "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("<P>Exception: File too large: it decodes to more than 256 MiB (encrypted file \"bomb.etl\")\r "), std::string::npos) << Log();
     EXPECT_EQ(TempDir::Read(dir.File("bomb.etl")), bomb);
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"bomb.etl", "brevan-etl", "log.txt", "stderr.txt", "stdout.txt"}));
 }

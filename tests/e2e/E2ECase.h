@@ -6,13 +6,22 @@
 //   command         the program's arguments, as a shell would read them
 //   products        "sqlite", "postgresql", "mariadb", one a line (default sqlite)
 //   bin/            helper programs, copied into bin/ and made executable
+//   before/         files put into output/ before the run (a previous run's
+//                   output: list them in expected/ too to see them unchanged)
+//   run             a shell script run in the private folder instead of the
+//                   command (for runs that need more than one start, a kill or
+//                   a helper server); $DIR, $SERVER, $DATABASE, $TYPE and
+//                   XDG_CONFIG_HOME are set for it (and PGHOST, PGPORT, PGUSER,
+//                   PGDATABASE for psql on postgresql); its exit status is
+//                   checked, and 77 skips the case, with its output as reason
 //   expected/       the files output/ must hold afterwards, byte for byte, and no
 //                   other (an empty expected/ holds only .keep)
 //   after/          files the private folder must hold afterwards (waited for:
 //                   programs started by the run are detached)
 //   log             patterns (ECMAScript), one a line, that must match lines
 //                   of log.txt in this order
-//   exit            the exit status (default 0)
+//   exit            the exit status (default 0); when not 0, the settings file
+//                   must still hold every line it held before the run
 //   window          "DATAINI DATAFIM" stored afterwards
 //   check.sql       a query run on the store database afterwards; check.rows its
 //                   rows, one a line, columns separated by "|"

@@ -60,6 +60,9 @@ public:
             Name = FPostgres->Name();
             ExtraSettings = "[ODBCPostgreSQL]\nDriver=" + std::string(PostgresDriverName) +
                             "\nUseDeclareFetch=1\nFetch=10000\nUID=" + server.User + "\n";
+            ClientEnvironment = "PGHOST='" + server.Host + "' PGPORT=" + std::to_string(server.Port) + " PGUSER='" +
+                                server.User + "' PGDATABASE='" + Name + "' PATH='" + server.BinDir + ":" +
+                                std::getenv("PATH") + "' ";
         } else if (product == "mariadb") {
             FMariaDB = std::make_unique<TMariaDBDatabase>();
             FParams = FMariaDB->Params();
@@ -107,6 +110,7 @@ public:
     }
 
     std::string Type, Server, Name, ExtraSettings;
+    std::string ClientEnvironment;  // for psql in a run script
 
 private:
     void Connect(TDACDatabase& database) {
@@ -141,6 +145,9 @@ protected:
         db = std::make_unique<TCaseDatabase>(item.Product, dir);
         db->Build(CaseFileOrShared(item, "database.sql"));
         for (const char* folder : {"scripts", "output", "bin", "config/Brevan ETL"}) fs::create_directories(dir.File(folder));
+        if (fs::is_directory(item.Folder + "/before"))
+            for (const auto& entry : fs::directory_iterator(item.Folder + "/before"))
+                fs::copy_file(entry.path(), dir.File("output/" + entry.path().filename().string()));
         fs::copy_file(std::string(BREVAN_BINARY_DIR) + "/brevan-etl", dir.File("brevan-etl"));
         dir.Write("config/Brevan ETL/brevan-etl.ini", Expand(CaseFileOrShared(item, "settings.ini")) + "\n" + db->ExtraSettings);
         for (const auto& entry : fs::directory_iterator(item.Folder))
@@ -154,9 +161,15 @@ protected:
     }
 
     int Run() {
-        std::string args = Expand(NonBlankLines(ReadCaseFile(GetParam(), "command")).at(0));
-        std::string command = "cd '" + dir.Path() + "' && XDG_CONFIG_HOME='" + dir.File("config") +
-                              "' ./brevan-etl " + args + " >stdout.txt 2>stderr.txt";
+        std::string command = "cd '" + dir.Path() + "' && XDG_CONFIG_HOME='" + dir.File("config") + "' ";
+        if (fs::exists(GetParam().Folder + "/run")) {
+            dir.Write("run.sh", Expand(ReadCaseFile(GetParam(), "run")));
+            command += "DIR='" + dir.Path() + "' TYPE='" + db->Type + "' SERVER='" + db->Server + "' DATABASE='" +
+                       db->Name + "' " + db->ClientEnvironment + "sh ./run.sh >stdout.txt 2>stderr.txt";
+        } else {
+            command += "./brevan-etl " + Expand(NonBlankLines(ReadCaseFile(GetParam(), "command")).at(0)) +
+                       " >stdout.txt 2>stderr.txt";
+        }
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -213,6 +226,22 @@ protected:
         }
     }
 
+    // A failed run loses nothing of the settings and leaves its date window:
+    // every line the file held is still there, in order (the program may add
+    // the connection profiles it lacks).
+    void CheckSettingsKept(const std::string& before) {
+        std::vector<std::string> lines = LinesOf(TempDir::Read(ConfigDir() + "/brevan-etl.ini"));
+        auto at = lines.begin();
+        for (const std::string& line : LinesOf(before)) {
+            at = std::find(at, lines.end(), line);
+            if (at == lines.end()) {
+                ADD_FAILURE() << "the settings file lost or moved: " << line;
+                return;
+            }
+            ++at;
+        }
+    }
+
     // check.sql: a query whose rows (check.rows) the database holds afterwards.
     void CheckDatabase() {
         std::string sql = ReadCaseFile(GetParam(), "check.sql");
@@ -245,13 +274,22 @@ void KeepCopy(const TempDir& dir, const TE2ECase& item) {
     fs::copy(dir.Path(), target, fs::copy_options::recursive);
 }
 
+// The exit status of a run script that cannot run its case here.
+constexpr int kSkipped = 77;
+
 TEST_P(E2ETest, Case) {
     Prepare();
+    std::string settingsBefore = TempDir::Read(ConfigDir() + "/brevan-etl.ini");
     int status = Run();
     KeepCopy(dir, GetParam());
     std::vector<std::string> exitLines = NonBlankLines(ReadCaseFile(GetParam(), "exit"));
-    EXPECT_EQ(status, exitLines.empty() ? 0 : std::stoi(exitLines[0]))
-        << "stderr: " << TempDir::Read(dir.File("stderr.txt")) << "\nlog:\n" << TempDir::Read(ConfigDir() + "/log.txt");
+    int wanted = exitLines.empty() ? 0 : std::stoi(exitLines[0]);
+    if (status == kSkipped) {
+        GTEST_SKIP() << TempDir::Read(dir.File("stdout.txt"));
+    }
+    EXPECT_EQ(status, wanted) << "stderr: " << TempDir::Read(dir.File("stderr.txt")) << "\nlog:\n"
+                              << TempDir::Read(ConfigDir() + "/log.txt");
+    if (wanted != 0) CheckSettingsKept(settingsBefore);
     CheckOutputs();
     CheckLog();
     CheckWindow();

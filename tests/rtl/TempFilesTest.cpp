@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevan {
 namespace {
@@ -62,6 +63,37 @@ TEST(TempFileNames, FallBackToTmpAndFailClearly) {
     }
     ScopedTmpDir tmpdir("/nonexistent-brevan-folder");
     EXPECT_THROW(TempFileName(), EFileError);
+}
+
+}  // namespace
+}  // namespace brevan
+
+namespace brevan {
+namespace {
+
+// A temporary file is abandoned once no descriptor holds it: a killed
+// writer's file goes, a live writer's file and files of other names stay.
+TEST(AbandonedTemporaryFiles, OnlyUnheldFilesOfThePatternAreRemoved) {
+    test::TempDir dir;
+    std::string live = dir.File("out.csv.tmp.XXXXXX");
+    int liveFd = CreateTemporaryFile(live);
+    ASSERT_GE(liveFd, 0);
+    std::string abandoned = dir.File("out.csv.tmp.XXXXXX");
+    int abandonedFd = CreateTemporaryFile(abandoned);
+    ASSERT_GE(abandonedFd, 0);
+    ::close(abandonedFd);  // as a SIGKILL would
+    for (const char* other : {"out.csv", "out.csv.tmp.backup1", "out.csv.tmp.ab-cde", "other.csv.tmp.abcdef"})
+        dir.Write(other, "keep");
+
+    RemoveAbandonedTemporaryFiles(dir.File("out.csv.tmp.XXXXXX"));
+
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    for (const char* other : {"out.csv", "out.csv.tmp.backup1", "out.csv.tmp.ab-cde", "other.csv.tmp.abcdef"})
+        EXPECT_TRUE(std::filesystem::exists(dir.File(other))) << other;
+    ::close(liveFd);
+    DeleteTemporaryFile(live);
+    DeleteTemporaryFile(abandoned);
 }
 
 }  // namespace
