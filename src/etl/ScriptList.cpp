@@ -7,7 +7,7 @@
 #include "app/RunLog.h"
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
-#include "etl/ConnectionProfiles.h"
+#include "app/ConnectionProfiles.h"
 #include "etl/UExportScript.h"
 #include "query/SQLParser.h"
 #include "rtl/Exception.h"

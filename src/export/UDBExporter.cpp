@@ -1,6 +1,7 @@
 #include "export/UDBExporter.h"
 
 #include "XALDAC/DACSQL.h"
+#include "app/ConnectionProfiles.h"
 #include "app/Settings.h"
 #include "rtl/StrUtils.h"
 
@@ -53,12 +54,6 @@ private:
 
 }  // namespace
 
-std::string ConnectionProfileSection(std::int64_t type) {
-    static const char* const kSections[] = {"ODBCFirebird",  "ODBCMSSQL",      "ODBCORACLE",
-                                            "ODBCSQLite",    "ODBCPostgreSQL", "ODBCMariaDB"};
-    return type >= 0 && type < static_cast<std::int64_t>(std::size(kSections)) ? kSections[type] : "";
-}
-
 TDBExporter::TDBExporter()
     : DestinationDB(std::make_unique<TDACDatabase>()), DestTransaction(std::make_unique<TDACTransaction>()) {
     DestinationDB->LoginPrompt = false;
@@ -87,11 +82,8 @@ void TDBExporter::ConnectDestination() {
     const std::string database = ReadTextSetting(kDestination, "DATABASE", "", SettingsFile());
     if (database.empty() && ReadIntegerSetting(kDestination, "TYPE", "-1", SettingsFile()) == -1)
         throw Exception("Destination database not set.");
-    const std::string section = ConnectionProfileSection(ReadIntegerSetting(kDestination, "TYPE", "0", SettingsFile()));
-    if (!section.empty())
-        DestinationDB->SetParams(TStringList(ReadSectionText(section, SettingsFile())));
-    DestinationDB->ServerName = ReadTextSetting(kDestination, "SERVER", "", SettingsFile());
-    DestinationDB->DatabaseName = database;
+    ApplyConnectionProfile(*DestinationDB, static_cast<int>(ReadIntegerSetting(kDestination, "TYPE", "0", SettingsFile())),
+                           ReadTextSetting(kDestination, "SERVER", "", SettingsFile()), database, SettingsFile());
     DestinationDB->Open();
 }
 

@@ -14,10 +14,6 @@
 
 namespace brevan {
 
-// The settings section of a database type's connection profile; "" for an
-// unknown type.
-std::string ConnectionProfileSection(std::int64_t type);
-
 class TDBExporter : public TBaseExporter {
 public:
     TDBExporter();

@@ -1,4 +1,4 @@
-#include "etl/ConnectionProfiles.h"
+#include "app/ConnectionProfiles.h"
 
 #include "TempDir.h"
 #include "XALDAC/DACDatabase.h"
