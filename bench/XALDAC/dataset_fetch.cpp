@@ -15,6 +15,7 @@
 #include "XALDAC/ODBCQuery.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
+#include "../BenchConnection.h"
 
 using namespace brevan;
 
@@ -71,12 +72,7 @@ int main(int argc, char** argv) {
     }
     try {
         TODBCConnection connection;
-        connection.LoginPrompt = false;
-        TStringList params;
-        for (const std::string& part : SplitString(argv[1], ';'))
-            params.Add(part);
-        connection.SetParams(params);
-        connection.Open();
+        OpenBenchConnection(connection, argv[1]);
         const std::string sql = std::string("select * from ") + argv[2];
         const auto start = std::chrono::steady_clock::now();
         const TResult result = std::strcmp(argv[3], "statement") == 0 ? ReadStatement(connection, sql)

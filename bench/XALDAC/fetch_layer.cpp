@@ -8,6 +8,7 @@
 #include "XALDAC/ODBCStatement.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
+#include "../BenchConnection.h"
 
 using namespace brevan;
 
@@ -18,12 +19,7 @@ int main(int argc, char** argv) {
     }
     try {
         TODBCConnection connection;
-        connection.LoginPrompt = false;
-        TStringList params;
-        for (const std::string& part : SplitString(argv[1], ';'))
-            params.Add(part);
-        connection.SetParams(params);
-        connection.Open();
+        OpenBenchConnection(connection, argv[1]);
         const auto start = std::chrono::steady_clock::now();
         TODBCStatement statement(&connection);
         statement.SetSQLText(std::string("select * from ") + argv[2]);

@@ -14,6 +14,7 @@
 #include "export/UXMLDatabase.h"
 #include "query/UReportDataSetsEx.h"
 #include "rtl/StrUtils.h"
+#include "../BenchConnection.h"
 
 using namespace brevan;
 
@@ -42,12 +43,7 @@ int main(int argc, char** argv) {
     }
     try {
         TODBCConnection connection;
-        connection.LoginPrompt = false;
-        TStringList params;
-        for (const std::string& part : SplitString(argv[1], ';'))
-            params.Add(part);
-        connection.SetParams(params);
-        connection.Open();
+        OpenBenchConnection(connection, argv[1]);
         const bool xml = std::strcmp(argv[3], "xml") == 0;
         const std::string table = argv[2];
         TReportDataModuleEx module;
