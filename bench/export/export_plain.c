@@ -3,8 +3,9 @@
  *   csv: each row as the benchmark script's line
  *        [d0:][d1:][d2:][f3:.3][f4:.4][s5:][s6:][k7:yyyy-mm-dd][k8:yyyy-mm-dd hh:nn:ss][d9:]
  *        does (";" after each value, strings in double quotes, LF line ends), or
- *   xml: the XML data file of one dataset named like the table (the bench data
- *        is plain ASCII, so nothing needs escaping),
+ *   xml: the XML data file of one dataset named like the table, its texts
+ *        turned from UTF-8 into ISO-8859-1 (the bench texts hold accented
+ *        letters but nothing that needs escaping),
  * then checks that the file equals the one the program wrote. Prints
  * "rows seconds".
  *   export_plain csv|xml "CONNECTION STRING" TABLE OUTPUT PROGRAMS_OUTPUT */
@@ -41,6 +42,21 @@ static int compare_files(const char* a, const char* b) {
     if (fa) fclose(fa);
     if (fb) fclose(fb);
     return differ;
+}
+
+/* UTF-8 text of Latin-1 letters as ISO-8859-1; out has room for in. */
+static const char* latin1(const char* in, char* out) {
+    char* o = out;
+    for (const unsigned char* p = (const unsigned char*)in; *p; ++p) {
+        if ((*p == 0xC2 || *p == 0xC3) && (p[1] & 0xC0) == 0x80) {
+            *o++ = (char)(((*p & 0x03) << 6) | (p[1] & 0x3F));
+            ++p;
+        } else {
+            *o++ = (char)*p;
+        }
+    }
+    *o = 0;
+    return out;
 }
 
 /* The data file's type of a column, from its SQL type. */
@@ -138,6 +154,7 @@ int main(int argc, char** argv) {
     char n[10][64];
     if (xml)
         write_xml_head(out, stmt, argv[2], n);
+    char name_latin1[161];
     long long rows = 0;
     SQLRETURN rc;
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
@@ -150,7 +167,7 @@ int main(int argc, char** argv) {
                     "\t\t\t\t<%s>%04d-%02d-%02d</%s>\r\n\t\t\t\t<%s>%04d-%02d-%02dT%02d:%02d:%02d</%s>\r\n"
                     "\t\t\t\t<%s>%d</%s>\r\n\t\t\t</ROW>\r\n",
                     n[0], (int)id, n[0], n[1], (int)i2, n[1], n[2], (long long)big, n[2], n[3], amount, n[3], n[4],
-                    price, n[4], n[5], name, n[5], n[6], code, n[6], n[7], d.year, d.month, d.day, n[7], n[8], ts.year,
+                    price, n[4], n[5], latin1(name, name_latin1), n[5], n[6], code, n[6], n[7], d.year, d.month, d.day, n[7], n[8], ts.year,
                     ts.month, ts.day, ts.hour, ts.minute, ts.second, n[8], n[9], (int)flag, n[9]);
         else
             fprintf(out, "%d;%d;%lld;%.3f;%.4f;\"%s\";\"%s\";%04d-%02d-%02d;%04d-%02d-%02d %02d:%02d:%02d;%d;\n", (int)id,

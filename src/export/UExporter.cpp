@@ -13,31 +13,45 @@ namespace {
 
 constexpr size_t kMaxTextChars = 255;
 
-std::string CutText(std::string text) {
+void CutText(std::string& text) {
     const size_t end = Utf8Offset(text, kMaxTextChars);
     if (end < text.size())
         text.resize(end);
-    return text;
 }
 
-TExportValue ValueOf(const TField& field) {
+// Sets value to the field's value in the current row; a text reuses the
+// string the value already holds.
+void AssignValue(const TField& field, TExportValue& value) {
     const bool null = field.IsNull();
     switch (field.DataType()) {
         case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
-        case ftMemo: case ftWideMemo: case ftFmtMemo:
-            return null ? std::string() : CutText(field.AsString());
+        case ftMemo: case ftWideMemo: case ftFmtMemo: {
+            if (!std::holds_alternative<std::string>(value))
+                value = std::string();
+            std::string& text = std::get<std::string>(value);
+            text.clear();
+            if (!null)
+                field.AppendString(text);
+            CutText(text);
+            return;
+        }
         case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-            return null ? 0 : field.AsInteger();
+            value = null ? 0 : field.AsInteger();
+            return;
         case ftBoolean:
-            return static_cast<std::int32_t>(!null && field.AsBoolean());
+            value = static_cast<std::int32_t>(!null && field.AsBoolean());
+            return;
         case ftLargeint:
-            return null ? std::int64_t{0} : field.AsLargeInt();
+            value = null ? std::int64_t{0} : field.AsLargeInt();
+            return;
         case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            return null ? 0.0 : field.AsFloat();
+            value = null ? 0.0 : field.AsFloat();
+            return;
         case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
-            return null ? 0.0 : field.AsDateTime();
+            value = null ? 0.0 : field.AsDateTime();
+            return;
         default:
-            return std::int32_t{0};
+            value = std::int32_t{0};
     }
 }
 
@@ -59,7 +73,7 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values) {
     const int count = dataSet.FieldCount();
     values.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        values[static_cast<size_t>(i)] = ValueOf(dataSet.Fields(i));
+        AssignValue(dataSet.Fields(i), values[static_cast<size_t>(i)]);
 }
 
 TBaseExporter::TBaseExporter() : FSavedFormats(FormatSettings()) {

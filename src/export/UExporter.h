@@ -39,6 +39,28 @@ using TRowValues = std::vector<TExportValue>;
 // Fills values (sized to the dataset's fields) from the current row.
 void FillRowValues(const TDataSet& dataSet, TRowValues& values);
 
+// One piece of a line template: literal text or a placeholder, read once so
+// that each row only formats its values.
+struct TTemplatePart {
+    enum class TKind { Text, Value, DateTime, Sequence };
+    TKind Kind = TKind::Text;
+    // The literal text, or the placeholder with a field name turned into its index.
+    std::string Text;
+    // The field a placeholder names ("" when it gives an index), and whether
+    // the dataset has no such field.
+    std::string FieldName;
+    bool UnknownField = false;
+    // Value: the Format item ("" without an index); Sequence: the item of its width.
+    std::string Format;
+    // DateTime: the picture, and the row value's index when it has one.
+    std::string Picture;
+    bool HasIndex = false;
+    size_t Index = 0;
+    // Sequence: the counter's name.
+    std::string Counter;
+};
+using TLineTemplate = std::vector<TTemplatePart>;
+
 class TBaseExporter {
 public:
     TBaseExporter();
@@ -86,7 +108,12 @@ public:
     std::string FileNameFor(const std::string& dataSetName) const;
     std::string LineTemplate(const TDataSet& dataSet) const;
     std::string ExpandTemplate(std::string_view lineTemplate, const TRowValues& values, const TDataSet* dataSet);
-    std::string FormatPlaceholder(std::string_view item, const TRowValues& values, const TDataSet* dataSet);
+    // A template split into its parts; field names are looked up in dataSet,
+    // which must be open.
+    static TLineTemplate ParseTemplate(std::string_view lineTemplate, const TDataSet* dataSet);
+    // Appends the template's text for one row to line.
+    void AppendExpanded(std::string& line, const TLineTemplate& parts, const TRowValues& values,
+                        const TDataSet* dataSet);
 
 protected:
     // The datasets the writers export, in creation order: named, not "NONE_".
@@ -119,11 +146,12 @@ protected:
     long FHttpTimeout = 300;
 
 private:
-    std::string FormatPlaceholder(std::string_view item, const TRowValues& values, std::span<const FormatArg> args,
-                                  const TDataSet* dataSet);
-    std::string FormatDateTimePlaceholder(std::string_view item, const TRowValues& values, const TDataSet* dataSet);
-    std::string FormatSequencePlaceholder(std::string_view item, const TDataSet* dataSet);
-    std::string FormatValuePlaceholder(std::string_view item, std::span<const FormatArg> args);
+    void AppendPlaceholder(std::string& line, const TTemplatePart& part, const TRowValues& values,
+                           const TDataSet* dataSet, bool delimited);
+    void AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values, bool delimited,
+                        const TDataSet* dataSet);
+    void AppendSequence(std::string& line, const TTemplatePart& part, bool delimited);
+    void AppendValue(std::string& line, const TTemplatePart& part);
     bool DelimitedFor(const TDataSet* dataSet) const;
     TSequenceCounters& Counters();
 
@@ -133,6 +161,10 @@ private:
     TPublishedFiles FPublished;
     TPublishedFiles* FRunFiles = nullptr;
     bool FFileNamePlaceholders = false;
+    // Reused from row to row: the Format arguments of the row's values and
+    // the text of one value before it is trimmed and quoted.
+    std::vector<FormatArg> FArgs;
+    std::string FValueText;
     THttpUploadHooks FUploadHooks = DefaultUploadHooks();
     std::unique_ptr<THttpUpload> FUpload;
 };

@@ -26,7 +26,7 @@ size_t IndexOf(std::string_view text) {
 }
 
 // Placeholder output inside a file name cannot leave the output folder.
-void MakeFileNameSafe(std::string& text) {
+void MakeFileNameSafe(std::span<char> text) {
     for (char& c : text)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '_';
@@ -38,12 +38,19 @@ void FillWithZeros(std::string& text) {
         text[i] = '0';
 }
 
-std::vector<FormatArg> FormatArgs(const TRowValues& values) {
-    std::vector<FormatArg> args;
-    args.reserve(values.size());
+void CollectFormatArgs(const TRowValues& values, std::vector<FormatArg>& args) {
+    args.clear();
     for (const TExportValue& value : values)
         std::visit([&](const auto& v) { args.emplace_back(v); }, value);
-    return args;
+}
+
+// Appends text with each double quote doubled.
+void AppendQuoted(std::string& line, std::string_view text) {
+    for (char c : text) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
 }
 
 std::string ColumnName(const TDataSet* dataSet, size_t index) {
@@ -52,75 +59,132 @@ std::string ColumnName(const TDataSet* dataSet, size_t index) {
     return std::to_string(index);
 }
 
+// The kind of placeholder its first letter makes.
+TTemplatePart::TKind PlaceholderKind(char letter) {
+    switch (letter) {
+        case 'K': case 'k': case 'T': case 't':
+            return TTemplatePart::TKind::DateTime;
+        case '+':
+            return TTemplatePart::TKind::Sequence;
+        default:
+            return TTemplatePart::TKind::Value;
+    }
+}
+
+// The placeholder between brackets: its kind, and what its text names
+// (a field, an index, a picture, a counter) read once.
+TTemplatePart ParsePlaceholder(std::string_view item, const TDataSet* dataSet) {
+    TTemplatePart part;
+    part.Kind = PlaceholderKind(item[0]);
+    part.Text = item;
+    const size_t colon = item.find(':');
+    if (item[0] != '+' && colon != std::string_view::npos) {
+        const std::string_view name = item.substr(1, colon - 1);
+        if (!IsIndex(name)) {
+            const TField* field = dataSet ? dataSet->FindField(name) : nullptr;
+            if (!field) {
+                part.UnknownField = true;
+                return part;
+            }
+            part.FieldName = field->Name();
+            part.Text = item[0] + std::to_string(field->Index()) + std::string(item.substr(colon));
+        }
+    }
+    const std::string_view body = std::string_view(part.Text).substr(1);
+    const size_t bodyColon = body.find(':');
+    switch (part.Kind) {
+        case TTemplatePart::TKind::DateTime:
+            part.HasIndex = bodyColon != std::string_view::npos;
+            part.Picture = part.HasIndex ? body.substr(bodyColon + 1) : body;
+            if (part.HasIndex && IsIndex(body.substr(0, bodyColon)))
+                part.Index = IndexOf(body.substr(0, bodyColon));
+            break;
+        case TTemplatePart::TKind::Sequence:
+            part.Counter = bodyColon == std::string_view::npos ? "GENERATOR_ID" : std::string(body.substr(0, bodyColon));
+            part.Format.append("%").append(bodyColon == std::string_view::npos ? body : body.substr(bodyColon + 1));
+            part.Format += 'd';
+            break;
+        default:
+            if (part.Text.find(':') != std::string::npos)
+                part.Format.append("%").append(body).append(1, part.Text[0]);
+    }
+    return part;
+}
+
 }  // namespace
 
-std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const TRowValues& values,
-                                          const TDataSet* dataSet) {
-    const std::vector<FormatArg> args = FormatArgs(values);
-    std::string line;
+TLineTemplate TBaseExporter::ParseTemplate(std::string_view lineTemplate, const TDataSet* dataSet) {
+    TLineTemplate parts;
+    auto literal = [&]() -> std::string& {
+        if (parts.empty() || parts.back().Kind != TTemplatePart::TKind::Text)
+            parts.emplace_back();
+        return parts.back().Text;
+    };
     size_t i = 0;
     while (i < lineTemplate.size()) {
         const char c = lineTemplate[i];
         if (c != '[') {
-            line += c;
+            literal() += c;
             ++i;
         } else if (i + 1 < lineTemplate.size() && lineTemplate[i + 1] == '[') {
-            line += '[';
+            literal() += '[';
             i += 2;
         } else {
             const size_t close = lineTemplate.find(']', i + 1);
             if (close == std::string_view::npos)
                 break;
-            line += FormatPlaceholder(lineTemplate.substr(i + 1, close - i - 1), values, args, dataSet);
+            if (close > i + 1)
+                parts.push_back(ParsePlaceholder(lineTemplate.substr(i + 1, close - i - 1), dataSet));
             i = close + 1;
         }
     }
+    return parts;
+}
+
+std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const TRowValues& values,
+                                          const TDataSet* dataSet) {
+    std::string line;
+    AppendExpanded(line, ParseTemplate(lineTemplate, dataSet), values, dataSet);
     return line;
 }
 
-std::string TBaseExporter::FormatPlaceholder(std::string_view item, const TRowValues& values,
-                                             const TDataSet* dataSet) {
-    const std::vector<FormatArg> args = FormatArgs(values);
-    return FormatPlaceholder(item, values, args, dataSet);
-}
-
-std::string TBaseExporter::FormatPlaceholder(std::string_view item, const TRowValues& values,
-                                             std::span<const FormatArg> args, const TDataSet* dataSet) {
-    if (item.empty())
-        return "";
-    std::string resolved(item);
-    std::string fieldName;
-    try {
-        const size_t colon = item.find(':');
-        if (item[0] != '+' && colon != std::string_view::npos) {
-            const std::string_view name = item.substr(1, colon - 1);
-            if (!IsIndex(name)) {
-                const TField* field = dataSet ? dataSet->FindField(name) : nullptr;
-                if (!field)
-                    throw Exception("Could not find field!");
-                fieldName = field->Name();
-                resolved = item[0] + std::to_string(field->Index()) + std::string(item.substr(colon));
-            }
+void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts, const TRowValues& values,
+                                   const TDataSet* dataSet) {
+    CollectFormatArgs(values, FArgs);
+    const bool delimited = DelimitedFor(dataSet);
+    for (const TTemplatePart& part : parts) {
+        if (part.Kind == TTemplatePart::TKind::Text) {
+            line += part.Text;
+            continue;
         }
-        std::string text;
-        switch (resolved[0]) {
-            case 'K': case 'k': case 'T': case 't':
-                text = FormatDateTimePlaceholder(resolved, values, dataSet);
-                break;
-            case '+':
-                text = FormatSequencePlaceholder(resolved, dataSet);
-                break;
-            default:
-                text = FormatValuePlaceholder(resolved, args);
+        const size_t start = line.size();
+        try {
+            AppendPlaceholder(line, part, values, dataSet, delimited);
+        } catch (const std::exception& error) {
+            const std::string message =
+                part.FieldName.empty()
+                    ? Format("Error converting \"%s\"!", {part.Text})
+                    : Format("Error converting \"%s\" on field \"%s\"!", {part.Text, part.FieldName});
+            throw Exception(message + "\n\r" + error.what());
         }
         if (FFileNamePlaceholders)
-            MakeFileNameSafe(text);
-        return text;
-    } catch (const std::exception& error) {
-        const std::string message = fieldName.empty()
-                                        ? Format("Error converting \"%s\"!", {resolved})
-                                        : Format("Error converting \"%s\" on field \"%s\"!", {resolved, fieldName});
-        throw Exception(message + "\n\r" + error.what());
+            MakeFileNameSafe(std::span<char>(line).subspan(start));
+    }
+}
+
+void TBaseExporter::AppendPlaceholder(std::string& line, const TTemplatePart& part, const TRowValues& values,
+                                      const TDataSet* dataSet, bool delimited) {
+    if (part.UnknownField)
+        throw Exception("Could not find field!");
+    switch (part.Kind) {
+        case TTemplatePart::TKind::DateTime:
+            AppendDateTime(line, part, values, delimited, dataSet);
+            break;
+        case TTemplatePart::TKind::Sequence:
+            AppendSequence(line, part, delimited);
+            break;
+        default:
+            AppendValue(line, part);
     }
 }
 
@@ -129,60 +193,68 @@ bool TBaseExporter::DelimitedFor(const TDataSet* dataSet) const {
 }
 
 // "K" [index ":"] picture: the current date and time, or a row value as a date.
-std::string TBaseExporter::FormatDateTimePlaceholder(std::string_view item, const TRowValues& values,
-                                                     const TDataSet* dataSet) {
-    const std::string_view body = item.substr(1);
-    const size_t colon = body.find(':');
-    const bool delimited = DelimitedFor(dataSet);
+void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values,
+                                   bool delimited, const TDataSet* dataSet) {
     std::string text;
-    if (colon == std::string_view::npos) {
-        text = FormatDateTime(body, Now());
+    if (!part.HasIndex) {
+        text = FormatDateTime(part.Picture, Now());
     } else {
-        const std::string_view indexText = body.substr(0, colon);
-        const std::string_view picture = body.substr(colon + 1);
-        const size_t index = IsIndex(indexText) ? IndexOf(indexText) : 0;
-        if (index >= values.size())
-            throw EConvertError(Format("The row has no value at index %d", {static_cast<std::int64_t>(index)}));
-        const double* value = std::get_if<double>(&values[index]);
+        if (part.Index >= values.size())
+            throw EConvertError(Format("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
+        const double* value = std::get_if<double>(&values[part.Index]);
         if (!value)
-            throw EConvertError("Column \"" + ColumnName(dataSet, index) + "\" does not hold a date or time");
+            throw EConvertError("Column \"" + ColumnName(dataSet, part.Index) + "\" does not hold a date or time");
         if (std::fabs(*value) < 1e-8) {
             if (delimited)
-                return Separator;
-            return std::string(Utf8Length(FormatDateTime(picture, 0.0)), ' ');
+                line += Separator;
+            else
+                line.append(Utf8Length(FormatDateTime(part.Picture, 0.0)), ' ');
+            return;
         }
-        text = FormatDateTime(picture, *value);
+        text = FormatDateTime(part.Picture, *value);
     }
-    return delimited ? Trim(text) + Separator : text;
+    if (!delimited) {
+        line += text;
+        return;
+    }
+    line += TrimView(text);
+    line += Separator;
 }
 
 // "+" [name ":"] [width]: the next number of a sequence counter.
-std::string TBaseExporter::FormatSequencePlaceholder(std::string_view item, const TDataSet* dataSet) {
-    const std::string_view body = item.substr(1);
-    const size_t colon = body.find(':');
-    const std::string name = colon == std::string_view::npos ? "GENERATOR_ID" : std::string(body.substr(0, colon));
-    const std::string_view width = colon == std::string_view::npos ? body : body.substr(colon + 1);
-    const std::int64_t value = Counters().Next(name);
-    std::string text = Format("%" + std::string(width) + "d", {value});
-    return DelimitedFor(dataSet) ? text + Separator : text;
+void TBaseExporter::AppendSequence(std::string& line, const TTemplatePart& part, bool delimited) {
+    const std::int64_t value = Counters().Next(part.Counter);
+    const FormatArg arg[] = {value};
+    FormatTo(line, part.Format, arg, FormatSettings());
+    if (delimited)
+        line += Separator;
 }
 
 // A letter and a Format item without its "%": [f2:12.2] is %2:12.2f.
-std::string TBaseExporter::FormatValuePlaceholder(std::string_view item, std::span<const FormatArg> args) {
-    if (item.find(':') == std::string_view::npos)
-        throw Exception("Index not defined for " + std::string(item));
-    std::string text = Format("%" + std::string(item.substr(1)) + item[0], args);
+void TBaseExporter::AppendValue(std::string& line, const TTemplatePart& part) {
+    if (part.Format.empty())
+        throw Exception("Index not defined for " + part.Text);
+    FValueText.clear();
+    FormatTo(FValueText, part.Format, FArgs, FormatSettings());
+    const char letter = part.Text[0];
     if (Separator.empty()) {
-        if (std::isupper(static_cast<unsigned char>(item[0])))
-            FillWithZeros(text);
-        return text;
+        if (std::isupper(static_cast<unsigned char>(letter)))
+            FillWithZeros(FValueText);
+        line += FValueText;
+        return;
     }
-    if (!StringDelimiter.empty() && (item[0] == 'S' || item[0] == 's')) {
+    const std::string_view text = TrimView(FValueText);
+    if (!StringDelimiter.empty() && (letter == 'S' || letter == 's')) {
+        line += StringDelimiter;
         if (StringDelimiter == "\"")
-            text = StringReplace(text, "\"", "\"\"");
-        return StringDelimiter + Trim(text) + StringDelimiter + Separator;
+            AppendQuoted(line, text);
+        else
+            line += text;
+        line += StringDelimiter;
+    } else {
+        line += text;
     }
-    return Trim(text) + Separator;
+    line += Separator;
 }
 
 }  // namespace brevan

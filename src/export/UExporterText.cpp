@@ -81,10 +81,14 @@ void TTextExporter::ExportTable2(TExportOutput& output, const std::vector<TDataS
     const std::string lineTemplate = LineTemplate(dataSet);
     if (!dataSet.Active())
         dataSet.Open();
+    const TLineTemplate parts = ParseTemplate(lineTemplate, &dataSet);
     TRowValues values;
+    std::string line;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         FillRowValues(dataSet, values);
-        WriteLine(output, ExpandTemplate(lineTemplate, values, &dataSet));
+        line.clear();
+        AppendExpanded(line, parts, values, &dataSet);
+        WriteLine(output, line);
         for (size_t j = index + 1; j < dataSets.size(); ++j)
             if (dataSets[j]->DataSource() && SameText(MasterLinkName(*dataSets[j]), link))
                 ExportTable2(output, dataSets, j);

@@ -42,7 +42,15 @@ bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
+
+std::string_view TrimView(std::string_view s) {
+    size_t first = 0;
+    size_t end = s.size();
+    while (first < end && IsBlankByte(s[first])) ++first;
+    while (end > first && IsBlankByte(s[end - 1])) --end;
+    return s.substr(first, end - first);
+}
 
 std::string TrimLeft(std::string_view s) {
     size_t i = 0;

@@ -19,6 +19,8 @@ namespace brevan {
 inline bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string Trim(std::string_view s);
+// Trim without a copy: the part of s between its leading and trailing blanks.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // True when the text is empty or holds only blanks and control characters.
