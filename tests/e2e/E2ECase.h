@@ -3,6 +3,7 @@
 //   settings.ini    the settings template; without it ../settings.ini
 //   database.sql    statements building the store database (";" ends one);
 //                   without it ../database.sql
+//   extra.sql       statements run after those (tables a case adds to the shared ones)
 //   command         the program's arguments, as a shell would read them
 //   products        "sqlite", "postgresql", "mariadb", one a line (default sqlite)
 //   bin/            helper programs, copied into bin/ and made executable

@@ -143,7 +143,7 @@ protected:
     void Prepare() {
         const TE2ECase& item = GetParam();
         db = std::make_unique<TCaseDatabase>(item.Product, dir);
-        db->Build(CaseFileOrShared(item, "database.sql"));
+        db->Build(CaseFileOrShared(item, "database.sql") + "\n" + ReadCaseFile(item, "extra.sql"));
         for (const char* folder : {"scripts", "output", "bin", "config/Brevan ETL"}) fs::create_directories(dir.File(folder));
         if (fs::is_directory(item.Folder + "/before"))
             for (const auto& entry : fs::directory_iterator(item.Folder + "/before"))
