@@ -1,5 +1,6 @@
 #include "XALDAC/Field.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,26 @@
 namespace brevan {
 
 namespace {
+
+// Decimal text in the form drivers send ("-1234.500") read straight;
+// false for anything else, which goes through the Variant rules.
+bool TryPlainDecimal(std::string_view text, double& value) {
+    const size_t start = text.starts_with('-') ? 1 : 0;
+    const size_t point = text.find('.', start);
+    const std::string_view whole = text.substr(start, point == std::string_view::npos ? text.npos : point - start);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+    auto allDigits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!allDigits(whole) || !allDigits(fraction))
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    if (value == 0)
+        value = 0;  // "-0.00" is zero, as its canonical form says
+    return true;
+}
 
 // A text slot whose value did not fit: the value is in the long-value string.
 constexpr std::uint32_t OverflowLength = std::numeric_limits<std::uint32_t>::max();
@@ -139,6 +160,12 @@ double TField::AsFloat() const {
         case TFieldStorage::fsInt16: case TFieldStorage::fsInt32: case TFieldStorage::fsInt64:
             return static_cast<double>(AsLargeInt());
         case TFieldStorage::fsLongBytes: ConversionError("Float");
+        case TFieldStorage::fsDecimalText: {
+            double value = 0;
+            if (TryPlainDecimal(TextValue(data), value))
+                return value;
+            return AsVariant().AsDouble();
+        }
         default: return AsVariant().AsDouble();
     }
 }

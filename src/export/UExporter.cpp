@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kMaxTextChars = 255;
 
 void CutText(std::string& text) {
+    if (text.size() <= kMaxTextChars)
+        return;  // no more characters than bytes
     const size_t end = Utf8Offset(text, kMaxTextChars);
     if (end < text.size())
         text.resize(end);
@@ -78,8 +80,8 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values) {
 
 TBaseExporter::TBaseExporter() : FSavedFormats(FormatSettings()) {
     TFormatSettings& formats = FormatSettings();
-    formats.DecimalSeparator = ".";
-    formats.ThousandSeparator = ",";
+    formats.DecimalSeparator.assign(1, '.');  // assign(1, c): GCC 12 warns falsely on = "."
+    formats.ThousandSeparator.assign(1, ',');
     formats.CurrencyString.clear();
     FFileNames.CaseSensitive = false;
 }

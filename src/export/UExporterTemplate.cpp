@@ -46,11 +46,11 @@ void CollectFormatArgs(const TRowValues& values, std::vector<FormatArg>& args) {
 
 // Appends text with each double quote doubled.
 void AppendQuoted(std::string& line, std::string_view text) {
-    for (char c : text) {
-        if (c == '"')
-            line += '"';
-        line += c;
+    for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+        line.append(text.substr(0, quote + 1)).append(1, '"');
+        text.remove_prefix(quote + 1);
     }
+    line.append(text);
 }
 
 std::string ColumnName(const TDataSet* dataSet, size_t index) {
@@ -195,9 +195,9 @@ bool TBaseExporter::DelimitedFor(const TDataSet* dataSet) const {
 // "K" [index ":"] picture: the current date and time, or a row value as a date.
 void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values,
                                    bool delimited, const TDataSet* dataSet) {
-    std::string text;
+    FValueText.clear();
     if (!part.HasIndex) {
-        text = FormatDateTime(part.Picture, Now());
+        AppendFormatDateTime(FValueText, part.Picture, Now(), FormatSettings());
     } else {
         if (part.Index >= values.size())
             throw EConvertError(Format("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
@@ -211,13 +211,13 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
                 line.append(Utf8Length(FormatDateTime(part.Picture, 0.0)), ' ');
             return;
         }
-        text = FormatDateTime(part.Picture, *value);
+        AppendFormatDateTime(FValueText, part.Picture, *value, FormatSettings());
     }
     if (!delimited) {
-        line += text;
+        line += FValueText;
         return;
     }
-    line += TrimView(text);
+    line += TrimView(FValueText);
     line += Separator;
 }
 

@@ -171,11 +171,12 @@ private:
         char buf[24];
         const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, base);
         const auto len = static_cast<int>(res.ptr - buf);
+        if (base == 16)
+            for (char* p = buf; p < res.ptr; ++p)
+                if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 32);
         if (negative) out_ += '-';
         if (precision > len) out_.append(static_cast<size_t>(precision - len), '0');
-        for (const char* p = buf; p < res.ptr; ++p) {
-            out_ += (*p >= 'a' && *p <= 'f') ? static_cast<char>(*p - 32) : *p;
-        }
+        out_.append(buf, static_cast<size_t>(len));
     }
 
     // Pads what was appended since start to width characters.

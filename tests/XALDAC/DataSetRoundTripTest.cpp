@@ -68,6 +68,7 @@ std::vector<TFieldRoundTrip> Cases() {
          [](const TField& f) {
              EXPECT_EQ(f.AsBcd(), StrToBcdChecked("-123456789.125", ".", ","));
              EXPECT_DOUBLE_EQ(f.AsFloat(), -123456789.125);
+             EXPECT_EQ(f.AsFloat(), f.AsVariant().AsDouble());
          }},
         {"numeric_18_2", "numeric(18,2)",
          [](TODBCParam& p) { p.SetAsVariant(Variant::FromDecimalText("9234567890123456.78")); },
@@ -77,6 +78,7 @@ std::vector<TFieldRoundTrip> Cases() {
              EXPECT_EQ(f.Precision(), 18);
              EXPECT_EQ(f.AsString(), "9234567890123456.78");
              EXPECT_EQ(f.AsVariant(), Variant::FromDecimalText("9234567890123456.78"));
+             EXPECT_EQ(f.AsFloat(), f.AsVariant().AsDouble());
              EXPECT_EQ(f.AsBcd(), StrToBcdChecked("9234567890123456.78", ".", ","));
          },
          true},
