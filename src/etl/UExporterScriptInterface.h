@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SettingsRunLock.h"
 #include "etl/ScriptList.h"
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"
@@ -63,6 +64,10 @@ public:
 
     // Reads every field automatic mode uses from the settings file.
     void GetIniDefinitions();
+    // Both runs hold the settings file's run lock (SettingsRunLock.h) until
+    // the date window has moved, waiting for another run at most
+    // RUNLOCKTIMEOUT seconds of [PARAMS]; past that they raise and the window
+    // stays.
     // The interactive run of the chosen stores and scripts (full file names).
     // Returns false when a script failed; the date window then stays.
     bool Execute(const TStringList& selectedStores, const TStringList& selectedScripts);
@@ -71,6 +76,7 @@ public:
 
 private:
     void HandSettingsToScriptList();
+    TSettingsRunLock LockSettingsRun() const;
 
     std::unique_ptr<TScriptList> FScriptList;
     std::vector<TStore> FStoresList;
