@@ -64,18 +64,19 @@ public:
 
     // Reads every field automatic mode uses from the settings file.
     void GetIniDefinitions();
-    // Both runs hold the settings file's run lock (SettingsRunLock.h) until
-    // the date window has moved, waiting for another run at most
-    // RUNLOCKTIMEOUT seconds of [PARAMS]; past that they raise and the window
-    // stays.
     // The interactive run of the chosen stores and scripts (full file names).
     // Returns false when a script failed; the date window then stays.
     bool Execute(const TStringList& selectedStores, const TStringList& selectedScripts);
     // The unattended run of the named scripts. Returns false when a script failed.
     bool ExecuteAuto(const std::string& scriptNames);
+    // Both runs hold the settings file's run lock (SettingsRunLock.h) until
+    // the date window has moved. They wait for another run's lock at most
+    // RUNLOCKTIMEOUT seconds of [PARAMS]; past that they raise, exporting
+    // nothing, and the window stays.
 
 private:
     void HandSettingsToScriptList();
+    // Takes the run lock, logging when it has to wait for another run.
     TSettingsRunLock LockSettingsRun() const;
 
     std::unique_ptr<TScriptList> FScriptList;

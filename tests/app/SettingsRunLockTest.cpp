@@ -20,8 +20,10 @@ using test::TempDir;
 // locked while the object lives (or until Release).
 class TOtherRun {
 public:
-    explicit TOtherRun(const std::string& lockPath) : FFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (!FFile.IsOpen() || ::flock(FFile.Get(), LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + lockPath);
+    explicit TOtherRun(const std::string& lockPath)
+        : FFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (!FFile.IsOpen() || ::flock(FFile.Get(), LOCK_EX | LOCK_NB) != 0)
+            throw std::runtime_error("cannot hold " + lockPath);
     }
     void Release() { FFile.Reset(); }
 
