@@ -42,6 +42,7 @@ constexpr const char* KeySelectedStores = "SELECTED_STORES";
 constexpr const char* KeyRoundCurr = "ROUNDCURR";
 constexpr const char* KeyRoundTot = "ROUNDTOT";
 constexpr const char* KeyRoundQnt = "ROUNDQNT";
+constexpr const char* KeyRunLockTimeout = "RUNLOCKTIMEOUT";
 // EXECUTE.
 constexpr const char* KeyAfterScript = "AFTERSCRIPT";
 constexpr const char* KeyAfterFile = "AFTERFILE";
@@ -61,6 +62,7 @@ constexpr const char* KeyTop = "Top";
 // Defaults given as text, as the settings operations take them.
 constexpr const char* DefHttpMethod = "POST";
 constexpr const char* DefHttpTimeout = "300";
+constexpr const char* DefRunLockTimeout = "3600";
 constexpr const char* DefHasEncryption = "FALSE";
 constexpr const char* DefOutput = ".\\output";
 constexpr const char* DefLogType = "0";

@@ -118,7 +118,17 @@ void TExportScriptInterface::HandSettingsToScriptList() {
     list.LogType = LogType;
 }
 
+TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
+    long limit = static_cast<long>(
+        ReadIntegerSetting(ks::SecParams, ks::KeyRunLockTimeout, ks::DefRunLockTimeout, SettingsFile));
+    return TSettingsRunLock(SettingsFile, limit, [limit](const std::string& lockPath) {
+        WriteLog("Another run holds \"" + lockPath + "\": waiting up to " + std::to_string(limit) +
+                 " s for it to end");
+    });
+}
+
 bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TStringList& selectedScripts) {
+    TSettingsRunLock oneRunAtATime = LockSettingsRun();
     HandSettingsToScriptList();
     FScriptList->SelectedStores.SetCommaText(selectedStores.CommaText());
     FScriptList->FileList.Clear();
@@ -130,9 +140,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
 }
 
 bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
-    TSettingsRunLock oneRunAtATime(SettingsFile, [](const std::string& lockPath) {
-        WriteLog("Another run holds \"" + lockPath + "\": waiting for it to end");
-    });
+    TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();
     HandSettingsToScriptList();
     FScriptList->SelectedStores.SetCommaText(SelectedStores.CommaText());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SettingsRunLock.h"
 #include "etl/ScriptList.h"
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"
@@ -68,9 +69,15 @@ public:
     bool Execute(const TStringList& selectedStores, const TStringList& selectedScripts);
     // The unattended run of the named scripts. Returns false when a script failed.
     bool ExecuteAuto(const std::string& scriptNames);
+    // Both runs hold the settings file's run lock (SettingsRunLock.h) until
+    // the date window has moved. They wait for another run's lock at most
+    // RUNLOCKTIMEOUT seconds of [PARAMS]; past that they raise, exporting
+    // nothing, and the window stays.
 
 private:
     void HandSettingsToScriptList();
+    // Takes the run lock, logging when it has to wait for another run.
+    TSettingsRunLock LockSettingsRun() const;
 
     std::unique_ptr<TScriptList> FScriptList;
     std::vector<TStore> FStoresList;

@@ -1,13 +1,17 @@
 #include "etl/UExporterScriptInterface.h"
 
+#include "ErrorMessage.h"
 #include "TempDir.h"
 #include "rtl/DateTime.h"
+#include "rtl/FileDescriptor.h"
 #include "rtl/Files.h"
 #include "support/TestDatabases.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 namespace brevan {
 namespace {
@@ -47,6 +51,25 @@ TEST_F(Facade, AnInteractiveRunHandsBackTheNextPeriod) {
     EXPECT_TRUE(facade.Execute(TStringList(), TStringList()));
     EXPECT_EQ(facade.DataIni, 46089);
     EXPECT_EQ(facade.DataFim, 46095);
+}
+
+// The window's run waits for the settings file's run lock as an unattended
+// run does; with RUNLOCKTIMEOUT=0 it ends at once and leaves the window.
+TEST_F(Facade, AnInteractiveRunTakesTheRunLockToo) {
+    test::TSQLiteDatabase db;
+    test::UseTestODBCConfig();
+    dir.Write("etl.ini", "[PARAMS]\nRUNLOCKTIMEOUT=0\n");
+    TFileDescriptor otherRun(::open(dir.File("etl.ini.run").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(otherRun.Get(), LOCK_EX | LOCK_NB), 0);
+    facade.Type_SourceDB = 3;
+    facade.database_SourceDB = db.FileName();
+    facade.DataIni = 46082;
+    facade.DataFim = 46088;
+    EXPECT_NE(test::MessageOf([&] { facade.Execute(TStringList(), TStringList()); })
+                  .find("Another run still holds \"" + dir.File("etl.ini.run") + "\""),
+              std::string::npos);
+    EXPECT_EQ(facade.DataIni, 46082);
+    EXPECT_EQ(TempDir::Read(dir.File("etl.ini")), "[PARAMS]\nRUNLOCKTIMEOUT=0\n");
 }
 
 }  // namespace
