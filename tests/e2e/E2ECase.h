@@ -13,7 +13,9 @@
 //                   command (for runs that need more than one start, a kill or
 //                   a helper server); $DIR, $SERVER, $DATABASE, $TYPE and
 //                   XDG_CONFIG_HOME are set for it (and PGHOST, PGPORT, PGUSER,
-//                   PGDATABASE for psql on postgresql); its exit status is
+//                   PGDATABASE for psql on postgresql; on mariadb $MARIADB,
+//                   the client command with the connection's options, to
+//                   which the script adds its own); its exit status is
 //                   checked, and 77 skips the case, with its output as reason
 //   expected/       the files output/ must hold afterwards, byte for byte, and no
 //                   other (an empty expected/ holds only .keep)

@@ -72,6 +72,8 @@ public:
             Name = FMariaDB->Name();
             ExtraSettings = "[ODBCMariaDB]\nDriver=" + std::string(MariaDBDriverName) + "\nCHARSET=utf8mb4\nUID=" +
                             server.User + "\nPWD=\n";
+            ClientEnvironment = "MARIADB='" + server.Client + " --no-defaults -h " + server.Host + " -P " +
+                                std::to_string(server.Port) + " -u " + server.User + " " + Name + "' ";
         } else {
             UseTestODBCConfig();
             Type = "3";
@@ -110,7 +112,7 @@ public:
     }
 
     std::string Type, Server, Name, ExtraSettings;
-    std::string ClientEnvironment;  // for psql in a run script
+    std::string ClientEnvironment;  // for the command-line client in a run script
 
 private:
     void Connect(TDACDatabase& database) {
