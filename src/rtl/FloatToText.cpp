@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace brevan {
 
@@ -127,6 +128,35 @@ void AppendCurrency(std::string& out, const TFloatRec& rec, int decimals, const 
 
 }  // namespace
 
+namespace {
+
+// The digits of a scientific to_chars text ("d.ddde+x") into rec.
+void ReadScientific(const char* p, const char* end, TFloatRec& rec) {
+    rec.digits[rec.count++] = *p++;
+    if (p < end && *p == '.') ++p;
+    while (p < end && *p != 'e') rec.digits[rec.count++] = *p++;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
+    rec.exponent = exp10 + 1;
+}
+
+// The value's shortest round-trip digits when there are at most 15 of them
+// and the value is normal: then they are also the exact value rounded to 15
+// significant digits, since every decimal of up to 15 digits comes back
+// unchanged from the nearest double. Far cheaper than writing 40 digits.
+bool TryShortestDigits(double a, TFloatRec& rec) {
+    if (a < std::numeric_limits<double>::min()) return false;
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    const char* e = std::find(buf, res.ptr, 'e');
+    const auto digits = (e - buf) - (e - buf > 1 ? 1 : 0);
+    if (digits > 15) return false;
+    ReadScientific(buf, res.ptr, rec);
+    return true;
+}
+
+}  // namespace
+
 TFloatRec FloatToDecimal(double value, int precision, int decimals) {
     TFloatRec rec;
     if (std::isnan(value)) {
@@ -143,17 +173,12 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals) {
         rec.negative = false;
         return rec;
     }
-    char buf[80];
-    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, SourceDigits - 1);
-    const char* p = buf;
-    const char* end = res.ptr;
-    rec.digits[rec.count++] = *p++;
-    if (p < end && *p == '.') ++p;
-    while (p < end && *p != 'e') rec.digits[rec.count++] = *p++;
-    int exp10 = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
-    rec.exponent = exp10 + 1;
-    RoundAt(rec, ClampInt(precision, 1, SourceDigits));
+    if (precision != 15 || !TryShortestDigits(a, rec)) {
+        char buf[80];
+        const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, SourceDigits - 1);
+        ReadScientific(buf, res.ptr, rec);
+        RoundAt(rec, ClampInt(precision, 1, SourceDigits));
+    }
     if (decimals < NoDecimalLimit) RoundAt(rec, rec.exponent + decimals);
     StripTrailingZeros(rec);
     return rec;

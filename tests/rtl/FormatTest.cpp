@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace brevan {
@@ -218,6 +222,7 @@ TEST(FloatToStr, GeneralFormatWith15Digits) {
         {0.000001, "1E-6"},
         {-1.5e-7, "-1.5E-7"},
         {1e100, "1E100"},
+        {5e-324, "4.94065645841247E-324"},
         {46023, "46023"},
         {NaN, "NAN"},
         {Inf, "INF"},
@@ -234,6 +239,27 @@ TEST(FloatToStr, GeneralFormatWith15Digits) {
     EXPECT_EQ(CurrToStr(1e15, CFormatSettings()), "1000000000000000");
     for (double v : {0.1, 123.456, 1e-7, -98765.4321, 46023.5}) {
         EXPECT_EQ(StrToFloat(FloatToStr(v, CFormatSettings()), CFormatSettings()), v);
+    }
+}
+
+// Fifteen significant digits are the value correctly rounded, whether its
+// shortest form is short (prices, quantities) or needs all 17 digits.
+TEST(FloatToStr, FifteenDigitsAreTheValueCorrectlyRounded) {
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = i % 2 == 0 ? static_cast<double>(random() % 2000000000) / std::pow(10.0, random() % 9)
+                                    : std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 400) - 260);
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.39E", v);
+        if (std::string_view(exact + 16, 25).find_first_not_of('0', 1) == std::string_view::npos && exact[16] == '5')
+            continue;  // a tie: the C library rounds it to even, we away from zero
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.14E", v);
+        const std::string ours = FloatToStrF(v, ffExponent, 15, 3, CFormatSettings());
+        const size_t ourE = ours.find('E');
+        const char* theirE = std::strchr(expected, 'E');
+        ASSERT_EQ(ours.substr(0, ourE), std::string(expected, static_cast<size_t>(theirE - expected))) << v;
+        ASSERT_EQ(std::stoi(ours.substr(ourE + 1)), std::atoi(theirE + 1)) << v;
     }
 }
 
