@@ -183,7 +183,9 @@ int RunStartup(int argc, char** argv) {
         std::fprintf(stderr, "brevan-etl: %s\n%s", e.what(), kSynopsis);
         WriteLog(std::string("Exception: ") + e.what());
     } catch (const std::exception& e) {
-        WriteLog(std::string("Exception: ") + e.what());
+        // A stop is logged once, by EndIfStopRequested below.
+        if (!StopRequested())
+            WriteLog(std::string("Exception: ") + e.what());
     }
     EndIfStopRequested();
     WriteLog("Ending Brevan ETL...");

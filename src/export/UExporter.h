@@ -148,8 +148,8 @@ protected:
 private:
     void AppendPlaceholder(std::string& line, const TTemplatePart& part, const TRowValues& values,
                            const TDataSet* dataSet, bool delimited);
-    void AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values, bool delimited,
-                        const TDataSet* dataSet);
+    void AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values,
+                        const TDataSet* dataSet, bool delimited);
     void AppendSequence(std::string& line, const TTemplatePart& part, bool delimited);
     void AppendValue(std::string& line, const TTemplatePart& part);
     bool DelimitedFor(const TDataSet* dataSet) const;

@@ -178,7 +178,7 @@ void TBaseExporter::AppendPlaceholder(std::string& line, const TTemplatePart& pa
         throw Exception("Could not find field!");
     switch (part.Kind) {
         case TTemplatePart::TKind::DateTime:
-            AppendDateTime(line, part, values, delimited, dataSet);
+            AppendDateTime(line, part, values, dataSet, delimited);
             break;
         case TTemplatePart::TKind::Sequence:
             AppendSequence(line, part, delimited);
@@ -194,7 +194,7 @@ bool TBaseExporter::DelimitedFor(const TDataSet* dataSet) const {
 
 // "K" [index ":"] picture: the current date and time, or a row value as a date.
 void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values,
-                                   bool delimited, const TDataSet* dataSet) {
+                                   const TDataSet* dataSet, bool delimited) {
     FValueText.clear();
     if (!part.HasIndex) {
         AppendFormatDateTime(FValueText, part.Picture, Now(), FormatSettings());
