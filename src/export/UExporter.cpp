@@ -80,8 +80,8 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values) {
 
 TBaseExporter::TBaseExporter() : FSavedFormats(FormatSettings()) {
     TFormatSettings& formats = FormatSettings();
-    formats.DecimalSeparator.assign(1, '.');  // assign(1, c): GCC 12 warns falsely on = "."
-    formats.ThousandSeparator.assign(1, ',');
+    formats.DecimalSeparator = ".";
+    formats.ThousandSeparator = ",";
     formats.CurrencyString.clear();
     FFileNames.CaseSensitive = false;
 }
