@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -180,7 +181,20 @@ protected:
     void ExportData();
 
 private:
-    void ExportTable2(TExportOutput& output, const std::vector<TDataSet*>& dataSets, size_t index);
+    // A dataset of the export, with what its rows need worked out once: its
+    // details, its line template (read when the dataset is first open) and
+    // buffers a detail reuses from one master row to the next.
+    struct TTextTable {
+        TDataSet* DataSet = nullptr;
+        std::vector<size_t> Details;
+        std::optional<TLineTemplate> Parts;
+        TRowValues Values;
+        std::string Line;
+    };
+
+    std::vector<TTextTable> TextTables(const std::vector<TDataSet*>& dataSets) const;
+    const TLineTemplate& OpenTable(TTextTable& table);
+    void ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index);
     void WriteLine(TExportOutput& output, const std::string& line);
     void UploadSpool(const std::string& key);
 

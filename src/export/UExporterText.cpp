@@ -46,6 +46,7 @@ void TTextExporter::Execute() {
 
 void TTextExporter::ExportData() {
     const std::vector<TDataSet*> dataSets = SelectedDataSets();
+    std::vector<TTextTable> tables = TextTables(dataSets);
     if (FHttp)
         FSpool = std::make_unique<TLineSpool>();
     TExportOutput all("");
@@ -54,11 +55,11 @@ void TTextExporter::ExportData() {
         if (dataSets[i]->DataSource())
             continue;
         if (!FFileByDataset) {
-            ExportTable2(all, dataSets, i);
+            ExportTable2(all, tables, i);
             continue;
         }
         TExportOutput own(FHttp ? "" : FileNameFor(dataSets[i]->Name));
-        ExportTable2(own, dataSets, i);
+        ExportTable2(own, tables, i);
         if (FHttp)
             UploadSpool(TableName(*dataSets[i]));
         else
@@ -75,23 +76,45 @@ void TTextExporter::UploadSpool(const std::string& key) {
     FSpool->Clear();
 }
 
-void TTextExporter::ExportTable2(TExportOutput& output, const std::vector<TDataSet*>& dataSets, size_t index) {
-    TDataSet& dataSet = *dataSets[index];
-    const std::string link = "D" + TableName(dataSet);
+// Each dataset with the later datasets linked to it as details.
+std::vector<TTextExporter::TTextTable> TTextExporter::TextTables(const std::vector<TDataSet*>& dataSets) const {
+    std::vector<TTextTable> tables(dataSets.size());
+    for (size_t i = 0; i < dataSets.size(); ++i) {
+        tables[i].DataSet = dataSets[i];
+        const std::string link = "D" + TableName(*dataSets[i]);
+        for (size_t j = i + 1; j < dataSets.size(); ++j)
+            if (dataSets[j]->DataSource() && SameText(MasterLinkName(*dataSets[j]), link))
+                tables[i].Details.push_back(j);
+    }
+    return tables;
+}
+
+// Opens the table's dataset (a detail opens again for every master row); its
+// template is looked up and read the first time only.
+const TLineTemplate& TTextExporter::OpenTable(TTextTable& table) {
+    TDataSet& dataSet = *table.DataSet;
+    if (table.Parts) {
+        if (!dataSet.Active())
+            dataSet.Open();
+        return *table.Parts;
+    }
     const std::string lineTemplate = LineTemplate(dataSet);
     if (!dataSet.Active())
         dataSet.Open();
-    const TLineTemplate parts = ParseTemplate(lineTemplate, &dataSet);
-    TRowValues values;
-    std::string line;
+    return table.Parts.emplace(ParseTemplate(lineTemplate, &dataSet));
+}
+
+void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index) {
+    TTextTable& table = tables[index];
+    const TLineTemplate& parts = OpenTable(table);
+    TDataSet& dataSet = *table.DataSet;
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        FillRowValues(dataSet, values);
-        line.clear();
-        AppendExpanded(line, parts, values, &dataSet);
-        WriteLine(output, line);
-        for (size_t j = index + 1; j < dataSets.size(); ++j)
-            if (dataSets[j]->DataSource() && SameText(MasterLinkName(*dataSets[j]), link))
-                ExportTable2(output, dataSets, j);
+        FillRowValues(dataSet, table.Values);
+        table.Line.clear();
+        AppendExpanded(table.Line, parts, table.Values, &dataSet);
+        WriteLine(output, table.Line);
+        for (size_t detail : table.Details)
+            ExportTable2(output, tables, detail);
     }
 }
 
