@@ -4,22 +4,14 @@
  * layer uses for them. With "prepare" the text is prepared and executed as
  * the layer does; otherwise it runs with SQLExecDirect.
  *   fetch_plain "CONNECTION STRING" TABLE [prepare] */
-#include <sql.h>
-#include <sqlext.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
+#include "../PlainODBC.h"
+
 static int check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-    if (SQL_SUCCEEDED(rc))
-        return 0;
-    SQLCHAR state[6], text[512];
-    SQLINTEGER native;
-    SQLSMALLINT length;
-    fprintf(stderr, "fetch_plain: %s failed\n", what);
-    if (SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length) == SQL_SUCCESS)
-        fprintf(stderr, "  %s %s\n", state, text);
-    return 1;
+    return plain_check("fetch_plain", rc, type, handle, what);
 }
 
 int main(int argc, char** argv) {
@@ -30,11 +22,7 @@ int main(int argc, char** argv) {
     SQLHENV env;
     SQLHDBC dbc;
     SQLHSTMT stmt;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    if (check(SQLDriverConnect(dbc, NULL, (SQLCHAR*)argv[1], SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, dbc, "connect"))
+    if (plain_connect("fetch_plain", argv[1], &env, &dbc))
         return 1;
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -81,8 +69,6 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_MONOTONIC, &end);
     double seconds = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
     printf("%lld %.3f %.3f\n", rows, checksum, seconds);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    plain_disconnect(env, dbc);
     return 0;
 }

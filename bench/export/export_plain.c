@@ -9,22 +9,14 @@
  * then checks that the file equals the one the program wrote. Prints
  * "rows seconds".
  *   export_plain csv|xml "CONNECTION STRING" TABLE OUTPUT PROGRAMS_OUTPUT */
-#include <sql.h>
-#include <sqlext.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
+#include "../PlainODBC.h"
+
 static int check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-    if (SQL_SUCCEEDED(rc))
-        return 0;
-    SQLCHAR state[6], text[512];
-    SQLINTEGER native;
-    SQLSMALLINT length;
-    fprintf(stderr, "export_plain: %s failed\n", what);
-    if (SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length) == SQL_SUCCESS)
-        fprintf(stderr, "  %s %s\n", state, text);
-    return 1;
+    return plain_check("export_plain", rc, type, handle, what);
 }
 
 /* 0 when both files hold the same bytes. */
@@ -113,11 +105,7 @@ int main(int argc, char** argv) {
     SQLHENV env;
     SQLHDBC dbc;
     SQLHSTMT stmt;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    if (check(SQLDriverConnect(dbc, NULL, (SQLCHAR*)argv[1], SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, dbc, "connect"))
+    if (plain_connect("export_plain", argv[1], &env, &dbc))
         return 1;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
     char sql[256];
@@ -179,9 +167,7 @@ int main(int argc, char** argv) {
         fprintf(out, "\t\t</ROWSET>\r\n\t</%s>\r\n</DATASET>\r\n", argv[2]);
     fclose(out);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    plain_disconnect(env, dbc);
     clock_gettime(CLOCK_MONOTONIC, &end);
     if (compare_files(argv[3], argv[4]) != 0) {
         fprintf(stderr, "export_plain: %s differs from %s\n", argv[3], argv[4]);
