@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "XALDAC/Field.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Variant.h"
 
 namespace brevan {
@@ -44,6 +45,11 @@ public:
     TDataSet& operator=(const TDataSet&) = delete;
 
     std::string Name;
+    // The formats of the run that reads this dataset: date fields as text
+    // (AsString) and date text that is not in ISO form use them. Values
+    // themselves stay native (numbers as the driver's text or binary, dates
+    // as day numbers), whatever the formats.
+    TFormatSettings Formats;
 
     // State.
     bool Active() const { return FState != dsInactive; }

@@ -38,14 +38,6 @@ bool TryPlainDecimal(std::string_view text, double& value) {
 // A text slot whose value did not fit: the value is in the long-value string.
 constexpr std::uint32_t OverflowLength = std::numeric_limits<std::uint32_t>::max();
 
-// Numeric text with "." whatever separator the cursor localised it to.
-std::string DotText(std::string_view text) {
-    const std::string& separator = FormatSettings().DecimalSeparator;
-    if (separator == "." || text.find(separator) == std::string_view::npos)
-        return std::string(text);
-    return StringReplace(text, separator, ".");
-}
-
 }  // namespace
 
 TField::TField(TDataSet& dataSet, int fieldNo, TDescription description, TLayout layout)
@@ -110,15 +102,16 @@ std::string TField::AsString() const {
         case TFieldStorage::fsInt16: return IntToStr(Read<std::int16_t>(data));
         case TFieldStorage::fsInt32: return IntToStr(Read<std::int32_t>(data));
         case TFieldStorage::fsInt64: return IntToStr(Read<std::int64_t>(data));
-        case TFieldStorage::fsDouble: return FloatToStr(Read<double>(data));
+        case TFieldStorage::fsDouble: return FloatToStr(Read<double>(data), CFormats());
         case TFieldStorage::fsBoolean: return *data ? "True" : "False";
         case TFieldStorage::fsDateTime: {
             const auto value = Read<TDateTime>(data);
+            const TFormatSettings& formats = FDataSet->Formats;
             if (DataType() == ftDate)
-                return DateToStr(value);
+                return DateToStr(value, formats);
             if (DataType() == ftTime)
-                return TimeToStr(value);
-            return DateTimeToStr(value);
+                return TimeToStr(value, formats);
+            return DateTimeToStr(value, formats);
         }
         default:
             return std::string(TextValue(data));
@@ -189,7 +182,13 @@ TDateTime TField::AsDateTime() const {
         return Read<TDateTime>(data);
     if (FLayout.Storage == TFieldStorage::fsLongBytes)
         ConversionError("DateTime");
-    return AsVariant().AsDateTime();
+    const Variant value = AsVariant();
+    TDateTime date = 0;
+    // Text in ISO form reads as such; other text with the run's formats.
+    if (value.IsText() && (TryStrToDateTime(value.Text(), date, CFormats()) ||
+                           TryStrToDateTime(value.Text(), date, FDataSet->Formats)))
+        return date;
+    return value.AsDateTime();
 }
 
 TBcd TField::AsBcd() const {
@@ -198,7 +197,7 @@ TBcd TField::AsBcd() const {
         return ZeroBcd();
     switch (FLayout.Storage) {
         case TFieldStorage::fsDecimalText:
-            return StrToBcdChecked(DotText(Trim(TextValue(data))), ".", ",");
+            return StrToBcdChecked(Trim(TextValue(data)), ".", ",");
         case TFieldStorage::fsInt16: case TFieldStorage::fsInt32: case TFieldStorage::fsInt64:
             return Int64ToBcd(AsLargeInt());
         case TFieldStorage::fsLongBytes:
@@ -241,7 +240,7 @@ Variant TField::AsVariant() const {
         case TFieldStorage::fsBoolean: return Variant(*data != 0);
         case TFieldStorage::fsDateTime: return Variant::FromDate(Read<TDateTime>(data));
         case TFieldStorage::fsDecimalText: {
-            const std::string text = DotText(Trim(TextValue(data)));
+            const std::string text = Trim(TextValue(data));
             try {
                 return Variant::FromDecimalText(text);
             } catch (const EConvertError&) {

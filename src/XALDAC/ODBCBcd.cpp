@@ -172,11 +172,6 @@ TBcd StrToBcdChecked(std::string_view text, std::string_view decimalSeparator,
     return ConvertPlain(work, decimalSeparator, text);
 }
 
-TBcd StrToBcdChecked(std::string_view text) {
-    const TFormatSettings& settings = FormatSettings();
-    return StrToBcdChecked(text, settings.DecimalSeparator, settings.ThousandSeparator);
-}
-
 TBcd FloatToBcdValue(double x) {
     // 14 significant digits, plain or with an exponent as printf's %.14G
     // chooses, written the same in every locale.
@@ -206,8 +201,7 @@ std::string BcdToStr(const TBcd& value, std::string_view decimalSeparator) {
 }
 
 double BcdToDouble(const TBcd& value) {
-    static const TFormatSettings c = CFormatSettings();
-    return StrToFloat(BcdToStr(value), c);
+    return StrToFloat(BcdToStr(value), CFormats());
 }
 
 TBcd Int64ToBcd(std::int64_t value) {

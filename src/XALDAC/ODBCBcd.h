@@ -42,8 +42,6 @@ TBcd ZeroBcd();
 // Failure: EBcdException "%s is not a valid BCD value" with the input.
 TBcd StrToBcdChecked(std::string_view text, std::string_view decimalSeparator,
                      std::string_view thousandSeparator);
-// The same with the process-wide separators.
-TBcd StrToBcdChecked(std::string_view text);
 
 // x in general format with 14 significant digits, converted as above.
 TBcd FloatToBcdValue(double x);

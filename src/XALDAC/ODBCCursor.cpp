@@ -167,7 +167,6 @@ void TODBCCursor::Next() {
     if (rc == SQL_SUCCESS_WITH_INFO)
         RecoverTruncatedColumns();
     ReadLongColumns();
-    LocaliseNumericText();
     ++FRecordCount;
     FBOF = false;
     if (SQLMonitor().HooksRegistered() > 0)
@@ -249,22 +248,6 @@ void TODBCCursor::RecoverTruncatedColumns() {
         std::memcpy(column.Data(), value.data(), value.size());
         column.SetStrLen_Or_Ind(indicator);
         BindColumn(number);
-    }
-}
-
-void TODBCCursor::LocaliseNumericText() {
-    const std::string& separator = FormatSettings().DecimalSeparator;
-    if (separator == "." || separator.size() != 1)
-        return;
-    for (int number = 1; number < FColumns.Count(); ++number) {
-        TODBCColumn& column = FColumns[number];
-        if ((column.CType() != SQL_C_CHAR && column.CType() != 12) ||
-            (column.SQLType() != SQL_NUMERIC && column.SQLType() != SQL_DECIMAL) || column.IsNull())
-            continue;
-        char* text = static_cast<char*>(column.Data());
-        for (SQLLEN i = 0; i < column.DataLength() && text[i] != 0; ++i)
-            if (text[i] == '.')
-                text[i] = separator[0];
     }
 }
 

@@ -103,7 +103,6 @@ private:
     void ReadLongColumns();
     void ReadPiecewise(int number, TODBCColumn& column);
     void RecoverTruncatedColumns();
-    void LocaliseNumericText();
 
     TODBCSQLVarOwner* FStatement;
     SQLHSTMT FHandle = nullptr;

@@ -28,25 +28,8 @@ constexpr SQLSMALLINT CodeVarchar = 12;  // SQL_VARCHAR, read as SQL_C_CHAR
 bool IsNumericSQL(SQLSMALLINT t) { return t == SQL_NUMERIC || t == SQL_DECIMAL; }
 bool IsDateTimeC(SQLSMALLINT c) { return (c >= 9 && c <= 11) || (c >= 91 && c <= 93); }
 
-const TFormatSettings& DotSettings() {
-    static const TFormatSettings settings = CFormatSettings();
-    return settings;
-}
-
-// A number text as the driver gives it ("." separator); also accepted with
-// the process separator, which numeric columns carry after localisation.
-bool TryParseNumberText(std::string_view text, double& value) {
-    if (TryStrToFloat(text, value, DotSettings()))
-        return true;
-    return FormatSettings().DecimalSeparator != "." && TryStrToFloat(text, value);
-}
-
-std::string DotNumberText(std::string_view text) {
-    const std::string& separator = FormatSettings().DecimalSeparator;
-    if (separator == "." || text.find(separator) == std::string_view::npos)
-        return std::string(text);
-    return StringReplace(text, separator, ".");
-}
+// Number text as drivers give it ("." separator, never localised).
+bool TryParseNumberText(std::string_view text, double& value) { return TryStrToFloat(text, value, CFormats()); }
 
 template <class T>
 T ReadAs(const void* data) {
@@ -143,7 +126,7 @@ std::string TODBCSQLVAR::AsString() const {
         case SQL_C_SLONG: case SQL_C_SSHORT: case SQL_C_ULONG: case CodeInteger: case CodeSmallint:
             return IntToStr(AsInteger());
         case SQL_C_FLOAT: case SQL_C_DOUBLE:
-            return FloatToStr(AsFloat());
+            return FloatToStr(AsFloat(), CFormats());
         case SQL_C_SBIGINT:
             return IntToStr(ReadAs<std::int64_t>(FData.get()));
         case SQL_C_GUID:
@@ -154,7 +137,7 @@ std::string TODBCSQLVAR::AsString() const {
             return std::string(reinterpret_cast<const char*>(FData.get()), static_cast<size_t>(FDataLength));
         default:
             if (IsDateTimeC(FCType))
-                return DateTimeToStr(AsDateTime());
+                return DateTimeToStr(AsDateTime(), CFormats());
             InvalidConversion();
     }
 }
@@ -316,7 +299,7 @@ TBcd TODBCSQLVAR::AsBcd() const {
         return ZeroBcd();
     switch (FCType) {
         case SQL_C_CHAR: case CodeVarchar:
-            return StrToBcdChecked(DotNumberText(Trim(CharText())), ".", ",");
+            return StrToBcdChecked(Trim(CharText()), ".", ",");
         case SQL_C_SLONG: case CodeInteger:
             return Int64ToBcd(ReadAs<std::int32_t>(FData.get()));
         case SQL_C_DOUBLE:
@@ -342,16 +325,8 @@ TDateTime TODBCSQLVAR::AsDateTime() const {
         case SQL_C_CHAR: case CodeVarchar: case SQL_C_WCHAR: {
             std::string text = FCType == SQL_C_WCHAR ? WideText() : std::string(CharText());
             TDateTime value = 0;
-            bool ok;
-            if (DriverType() == drvtMsSqlServer) {
-                TFormatSettings settings = FormatSettings();
-                settings.ShortDateFormat = "yyyy-mm-dd";
-                settings.DateSeparator = "-";
-                settings.TimeSeparator = ":";
-                ok = TryStrToDateTime(text, value, settings);
-            } else {
-                ok = TryStrToDateTime(text, value);
-            }
+            // drivers send dates as ISO text ("2026-01-05 10:00:00")
+            const bool ok = TryStrToDateTime(text, value, CFormats());
             if (!ok)
                 InvalidConversion();
             return value;
@@ -416,7 +391,7 @@ Variant TODBCSQLVAR::AsVariant() const {
                 // Exact: the decimal as the driver gave it, not a double.
                 std::string text = FCType == SQL_C_WCHAR ? WideText() : std::string(CharText());
                 std::string canonical;
-                if (TryCanonicalDecimal(DotNumberText(text), canonical))
+                if (TryCanonicalDecimal(text, canonical))
                     return Variant::FromDecimalText(canonical);
                 return Variant(AsFloat());
             }
@@ -488,7 +463,7 @@ void TODBCSQLVAR::SetAsString(const std::string& value) {
             if (IsBlank(value))
                 return;  // no date: null
             TDateTime date = 0;
-            if (!TryStrToDateTime(Trim(value), date))
+            if (!TryStrToDateTime(Trim(value), date, CFormats()))
                 InvalidConversion();
             SetAsDateTime(date);
             return;
@@ -639,7 +614,7 @@ void TODBCSQLVAR::SetAsFloat(double value) {
             SetAsDateTime(value);
             return;
         case SQL_WVARCHAR:
-            SetAsString(FloatToStr(value));
+            SetAsString(FloatToStr(value, CFormats()));
             return;
         case SQL_TYPE_TIME: case SQL_SS_TIME2:
             SetAsTime(value);
@@ -671,9 +646,9 @@ void TODBCSQLVAR::SetAsBoolean(bool value) {
 void TODBCSQLVAR::SetTextByDate(TDateTime value, const char* msSqlPicture, bool dateOnly) {
     std::string text;
     if (DriverType() == drvtMsSqlServer)
-        text = FormatDateTime(msSqlPicture, value);
+        text = FormatDateTime(msSqlPicture, value, CFormats());
     else
-        text = dateOnly ? DateToStr(value) : DateTimeToStr(value);
+        text = dateOnly ? DateToStr(value, CFormats()) : DateTimeToStr(value, CFormats());
     SetAsString(text);
 }
 

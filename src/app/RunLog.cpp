@@ -61,7 +61,9 @@ std::string FormatLogEntry(int processId, std::string_view timeStamp, std::strin
     return prefix + body;
 }
 
-std::string LogTimeStamp() { return DateTimeToStr(Now()); }
+// One form in every locale and at midnight too, so that runs from cron and
+// from a terminal that share one log read alike.
+std::string LogTimeStamp() { return FormatDateTime("yyyy-mm-dd hh:nn:ss", Now(), CFormats()); }
 
 bool AppendLogEntry(const std::string& file, std::string_view entry, std::string& error) {
     // O_NONBLOCK: a named pipe in the log's place is an error, not a wait.

@@ -25,22 +25,11 @@ TReentrantLock& SettingsLock() {
 
 std::string ResolveFile(const std::string& file) { return IsBlank(file) ? GetSettingsFileName() : file; }
 
-// Settings floats always use "." whatever the process formats say.
-const TFormatSettings& DotFormats() {
-    static const TFormatSettings formats = [] {
-        TFormatSettings f = FormatSettings();
-        f.DecimalSeparator = ".";
-        f.ThousandSeparator = ",";
-        return f;
-    }();
-    return formats;
-}
-
 std::int64_t TextToInteger(std::string_view text, std::int64_t def) { return StrToInt64Def(std::string(text), def); }
 
 double TextToFloat(std::string_view text, double def) {
     double value = 0;
-    return TryStrToFloat(std::string(text), value, DotFormats()) ? value : def;
+    return TryStrToFloat(std::string(text), value, CFormats()) ? value : def;
 }
 
 TSettingValue Convert(TSettingKind kind, std::string_view stored, std::string_view def) {
@@ -56,7 +45,7 @@ TSettingValue Convert(TSettingKind kind, std::string_view stored, std::string_vi
 std::string ValueText(const TSettingValue& value) {
     struct Visitor {
         std::string operator()(std::int64_t v) const { return std::to_string(v); }
-        std::string operator()(double v) const { return FloatToStr(v, DotFormats()); }
+        std::string operator()(double v) const { return FloatToStr(v, CFormats()); }
         std::string operator()(bool v) const { return v ? "1" : "0"; }
         std::string operator()(const std::string& v) const { return v; }
     };
@@ -67,7 +56,7 @@ std::string KindText(TSettingKind kind, const TSettingValue& value) {
     std::string text = ValueText(value);
     switch (kind) {
         case TSettingKind::Integer: return std::to_string(StrToInt64(Trim(text)));
-        case TSettingKind::Float: return FloatToStr(StrToFloat(Trim(text), DotFormats()), DotFormats());
+        case TSettingKind::Float: return FloatToStr(StrToFloat(Trim(text), CFormats()), CFormats());
         case TSettingKind::Boolean:
             if (auto b = std::get_if<bool>(&value)) return *b ? "1" : "0";
             return StrToInt64(Trim(text)) != 0 ? "1" : "0";
@@ -155,7 +144,7 @@ double ReadDaySetting(std::string_view section, std::string_view key, double def
     const std::string text = Trim(ReadTextSetting(section, key, "", file));
     if (text.empty()) return defaultDay;
     double day = 0;
-    if (!TryStrToFloat(text, day, DotFormats()) || !std::isfinite(day))
+    if (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day))
         throw Exception("The setting " + std::string(key) + "=" + text + " in [" + std::string(section) +
                         "] is not a day number; correct it in the settings file");
     return std::trunc(day);

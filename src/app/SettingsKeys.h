@@ -14,11 +14,19 @@ constexpr const char* SecExecute = "EXECUTE";
 constexpr const char* SecLog = "LOG";
 constexpr const char* SecPanelParams = "PANELPARAMS";
 constexpr const char* SecScripts = "SCRIPTS";
+constexpr const char* SecFormats = "FORMATS";
 constexpr const char* SecODBCFirebird = "ODBCFirebird";
 constexpr const char* SecODBCMSSQL = "ODBCMSSQL";
 constexpr const char* SecODBCOracle = "ODBCORACLE";
 // Window places are stored in "FORM_" + the window's name.
 constexpr const char* FormSectionPrefix = "FORM_";
+
+// FORMATS: the date and time formats of every run.
+constexpr const char* KeyShortDateFormat = "SHORTDATEFORMAT";
+constexpr const char* KeyLongTimeFormat = "LONGTIMEFORMAT";
+constexpr const char* KeyDateSeparator = "DATESEPARATOR";
+constexpr const char* KeyTimeSeparator = "TIMESEPARATOR";
+constexpr const char* KeyLocale = "LOCALE";
 
 // DATABASE and DEST_DATABASE.
 constexpr const char* KeyType = "TYPE";

@@ -11,18 +11,18 @@
 
 namespace brevan {
 
-std::unique_ptr<TBaseExporter> CreateExportWriter(const std::string& exportType) {
+std::unique_ptr<TBaseExporter> CreateExportWriter(const std::string& exportType, const TFormatSettings& runFormats) {
     switch (WriterKindOf(exportType)) {
     case TWriterKind::wkFixed:
-        return std::make_unique<TFixedExporter>();
+        return std::make_unique<TFixedExporter>(runFormats);
     case TWriterKind::wkCSV:
-        return std::make_unique<TSepExporter>();
+        return std::make_unique<TSepExporter>(runFormats);
     case TWriterKind::wkDatabase:
-        return std::make_unique<TDBExporter>();
+        return std::make_unique<TDBExporter>(runFormats);
     case TWriterKind::wkXML:
         break;
     }
-    return std::make_unique<TXMLExporter>();
+    return std::make_unique<TXMLExporter>(runFormats);
 }
 
 TDataSetCounters::TDataSetCounters(TReportDataModuleEx& dataSets, TRunProgress& progress,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "etl/RunProgress.h"
+#include "rtl/FormatSettings.h"
 
 namespace brevan {
 
@@ -18,7 +19,7 @@ class TReportDataModuleEx;
 
 // The writer OUTPUTYPE names ("fixed", "csv", "database", anything else XML).
 // Raises when that writer is not part of this build.
-std::unique_ptr<TBaseExporter> CreateExportWriter(const std::string& exportType);
+std::unique_ptr<TBaseExporter> CreateExportWriter(const std::string& exportType, const TFormatSettings& runFormats);
 
 // While alive, counts the rows the writer reads from each named dataset of
 // the module and stops the writer between rows when the run is cancelled

@@ -198,6 +198,7 @@ TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     script->SetScriptName(file);
     script->LogType = LogType;
     script->SettingsFile = SettingsFile;
+    script->Formats = Formats;
     script->Progress = Progress;
     script->Cancel = Cancel;
     try {

@@ -11,6 +11,7 @@
 #include "XALDAC/DACDatabase.h"
 #include "etl/RunProgress.h"
 #include "rtl/DateTime.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
@@ -42,6 +43,8 @@ public:
     std::string Server_DB, Database_DB;
     // The settings file ("" the program's).
     std::string SettingsFile;
+    // The run's formats (built once when the run starts).
+    TFormatSettings Formats;
     TRunProgress* Progress = nullptr;
     const TRunCancel* Cancel = nullptr;
 

@@ -115,6 +115,7 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
     TScript script;
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
+    script.Limits.Formats = Formats;
     while (SectionExists(text, "SCRIPT")) {
         TSectionPos section = FindSection(text, "SCRIPT");
         text.erase(section.LeftPos - 1, section.Count);
@@ -162,6 +163,7 @@ void TExportScript::RunDays() {
     FGroupTransaction = std::make_unique<TDACTransaction>();  // default parameters
     FGroupTransaction->SetDefaultDatabase(FDatabase);
     FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
+    FGroupQuery->Formats = Formats;
     TDACQuery& group = *FGroupQuery;
 
     int firstDay = 1, lastDay = 1;
@@ -171,6 +173,7 @@ void TExportScript::RunDays() {
     }
     FDayInProcess = 0;
     RDM->SetUnidirectional(true);
+    RDM->SetFormats(Formats);
     RDM->SetDataBase(FDatabase);
     RDM->SetTransaction(Transaction.get());
     HandParamsToDataSets();
@@ -263,7 +266,7 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
 
 void TExportScript::RunWriter(TDataSet& group) {
     TDataSetCounters counters(*RDM, Watcher(), Cancel);
-    std::unique_ptr<TBaseExporter> writer = CreateExportWriter(ExportType);
+    std::unique_ptr<TBaseExporter> writer = CreateExportWriter(ExportType, Formats);
     writer->SetGroupDataSet(&group);
     writer->SetScriptName(FScriptName);
     writer->SetRepDataSets(RDM.get());

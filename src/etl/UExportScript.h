@@ -51,6 +51,8 @@ public:
     int LogType = 0;
     // The settings file that keeps the writers' counters ("" the program's).
     std::string SettingsFile;
+    // The run's formats: its datasets, script blocks and writers use them.
+    TFormatSettings Formats;
     // Who watches the run and who may stop it (neither owned; may stay null).
     TRunProgress* Progress = nullptr;
     const TRunCancel* Cancel = nullptr;

@@ -1,5 +1,6 @@
 #include "etl/UExporterScriptInterface.h"
 
+#include "app/RunFormats.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
@@ -62,8 +63,6 @@ const std::vector<TFileScript>& TExportScriptInterface::LoadFilesScript() {
 }
 
 void TExportScriptInterface::GetIniDefinitions() {
-    FormatSettings().DecimalSeparator = ".";
-
     std::string current = GetCurrentDir();
     std::string scripts = IncludeTrailingPathDelimiter(current) + "scripts";
     ScriptsDir = DirectoryExists(scripts) ? scripts : IncludeTrailingPathDelimiter(current);
@@ -118,6 +117,12 @@ void TExportScriptInterface::HandSettingsToScriptList() {
     list.LogType = LogType;
 }
 
+void TExportScriptInterface::LoadFormats() {
+    const TRunFormats formats = LoadRunFormats(SettingsFile);
+    WriteLog(" " + formats.Description);
+    FScriptList->Formats = formats.Formats;
+}
+
 TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
     long limit = static_cast<long>(
         ReadIntegerSetting(ks::SecParams, ks::KeyRunLockTimeout, ks::DefRunLockTimeout, SettingsFile));
@@ -130,6 +135,7 @@ TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
 bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TStringList& selectedScripts) {
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     HandSettingsToScriptList();
+    LoadFormats();
     FScriptList->SelectedStores.SetCommaText(selectedStores.CommaText());
     FScriptList->FileList.Clear();
     for (int i = 0; i < selectedScripts.Count(); ++i) FScriptList->FileList.Add(selectedScripts[i]);
@@ -143,6 +149,7 @@ bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();
     HandSettingsToScriptList();
+    LoadFormats();
     FScriptList->SelectedStores.SetCommaText(SelectedStores.CommaText());
     return FScriptList->ExecuteScript(scriptNames);
 }

@@ -78,6 +78,8 @@ private:
     void HandSettingsToScriptList();
     // Takes the run lock, logging when it has to wait for another run.
     TSettingsRunLock LockSettingsRun() const;
+    // Builds the run's formats from [FORMATS] and logs which are in effect.
+    void LoadFormats();
 
     std::unique_ptr<TScriptList> FScriptList;
     std::vector<TStore> FStoresList;

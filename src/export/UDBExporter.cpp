@@ -54,8 +54,9 @@ private:
 
 }  // namespace
 
-TDBExporter::TDBExporter()
-    : DestinationDB(std::make_unique<TDACDatabase>()), DestTransaction(std::make_unique<TDACTransaction>()) {
+TDBExporter::TDBExporter(const TFormatSettings& runFormats)
+    : TBaseExporter(runFormats),
+      DestinationDB(std::make_unique<TDACDatabase>()), DestTransaction(std::make_unique<TDACTransaction>()) {
     DestinationDB->LoginPrompt = false;
     DestTransaction->SetDefaultDatabase(DestinationDB.get());
 }

@@ -16,7 +16,7 @@ namespace brevan {
 
 class TDBExporter : public TBaseExporter {
 public:
-    TDBExporter();
+    explicit TDBExporter(const TFormatSettings& runFormats = CFormats());
     ~TDBExporter() override;
 
     // Base keys, then connects the destination.

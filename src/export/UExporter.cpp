@@ -78,15 +78,16 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values) {
         AssignValue(dataSet.Fields(i), values[static_cast<size_t>(i)]);
 }
 
-TBaseExporter::TBaseExporter() : FSavedFormats(FormatSettings()) {
-    TFormatSettings& formats = FormatSettings();
-    formats.DecimalSeparator = ".";
-    formats.ThousandSeparator = ",";
-    formats.CurrencyString.clear();
+TBaseExporter::TBaseExporter(const TFormatSettings& runFormats) : FFormats(runFormats) {
+    // Every writer starts from "." and ",", so numbers are the same bytes in
+    // every locale until its CONFIG says otherwise.
+    FFormats.DecimalSeparator = ".";
+    FFormats.ThousandSeparator = ",";
+    FFormats.CurrencyString.clear();
     FFileNames.CaseSensitive = false;
 }
 
-TBaseExporter::~TBaseExporter() { FormatSettings() = FSavedFormats; }
+TBaseExporter::~TBaseExporter() = default;
 
 void TBaseExporter::Execute() { ReadConfiguration(); }
 
@@ -113,7 +114,7 @@ TSectionPos TBaseExporter::ReadConfiguration() {
 
     FFileByDataset = has("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue(config, "SEPARATE_BY_DATASET"))) == "true";
 
-    TFormatSettings& formats = FormatSettings();
+    TFormatSettings& formats = FFormats;
     auto firstChar = [](const std::string& s) { return s.substr(0, Utf8SequenceAt(s, 0)); };
     formats.DecimalSeparator = firstChar(ConfigValueDef(config, "DECIMALSEPARATOR", formats.DecimalSeparator));
     formats.ThousandSeparator = firstChar(ConfigValueDef(config, "THOUSANDSEPARATOR", formats.ThousandSeparator));
@@ -160,7 +161,7 @@ std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
         if (FFileNames.Count() == 0)
             throw Exception("FILENAME names no output file.");
         if (FFileNames.Count() > 1)
-            throw Exception(Format("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
+            throw Exception(FormatMessage("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
         return InsideFolder(folder, Trim(FFileNames[0]));
     }
     const std::string table = Trim(dataSetName).substr(std::min<size_t>(1, Trim(dataSetName).size()));

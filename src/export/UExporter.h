@@ -7,9 +7,9 @@
 // under its name only when complete (ExportOutput.h), and Execute leaves the
 // list of published files in PublishedFiles().
 //
-// The process-wide number and date formats are set for the writer's life
-// and put back as they were when it is freed, so one script's CONFIG never
-// changes the output of another.
+// Each writer holds its own formats: the run's, with "." and "," as
+// separators, then its CONFIG keys. One script's CONFIG never changes the
+// output of another, and writers on two threads never share formats.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +64,7 @@ using TLineTemplate = std::vector<TTemplatePart>;
 
 class TBaseExporter {
 public:
-    TBaseExporter();
+    explicit TBaseExporter(const TFormatSettings& runFormats = CFormats());
     virtual ~TBaseExporter();
     TBaseExporter(const TBaseExporter&) = delete;
     TBaseExporter& operator=(const TBaseExporter&) = delete;
@@ -97,6 +97,8 @@ public:
     const std::string& OutputDir() const { return FOutputDir; }
     // The files this writer published, in order.
     const std::vector<std::string>& PublishedFiles() const { return FPublished.Paths(); }
+    // The formats this writer writes with: the run's, its start and its CONFIG keys.
+    const TFormatSettings& Formats() const { return FFormats; }
 
     virtual TSectionPos ReadConfiguration();
     virtual void Execute();
@@ -156,7 +158,7 @@ private:
     bool DelimitedFor(const TDataSet* dataSet) const;
     TSequenceCounters& Counters();
 
-    TFormatSettings FSavedFormats;
+    TFormatSettings FFormats;
     std::string FSettingsFile;
     std::unique_ptr<TSequenceCounters> FCounters;
     TPublishedFiles FPublished;
@@ -174,6 +176,7 @@ private:
 // template, master rows followed by their details' lines.
 class TTextExporter : public TBaseExporter {
 public:
+    using TBaseExporter::TBaseExporter;
     TSectionPos ReadConfiguration() override;
     void Execute() override;
 
@@ -206,13 +209,13 @@ private:
 
 class TSepExporter : public TTextExporter {
 public:
-    TSepExporter();
+    explicit TSepExporter(const TFormatSettings& runFormats = CFormats());
     TSectionPos ReadConfiguration() override;
 };
 
 class TFixedExporter : public TTextExporter {
 public:
-    TFixedExporter() = default;
+    explicit TFixedExporter(const TFormatSettings& runFormats = CFormats()) : TTextExporter(runFormats) {}
 };
 
 }  // namespace brevan

@@ -163,8 +163,8 @@ void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts
         } catch (const std::exception& error) {
             const std::string message =
                 part.FieldName.empty()
-                    ? Format("Error converting \"%s\"!", {part.Text})
-                    : Format("Error converting \"%s\" on field \"%s\"!", {part.Text, part.FieldName});
+                    ? FormatMessage("Error converting \"%s\"!", {part.Text})
+                    : FormatMessage("Error converting \"%s\" on field \"%s\"!", {part.Text, part.FieldName});
             throw Exception(message + "\n\r" + error.what());
         }
         if (FFileNamePlaceholders)
@@ -197,10 +197,10 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
                                    const TDataSet* dataSet, bool delimited) {
     FValueText.clear();
     if (!part.HasIndex) {
-        AppendFormatDateTime(FValueText, part.Picture, Now(), FormatSettings());
+        AppendFormatDateTime(FValueText, part.Picture, Now(), FFormats);
     } else {
         if (part.Index >= values.size())
-            throw EConvertError(Format("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
+            throw EConvertError(FormatMessage("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
         const double* value = std::get_if<double>(&values[part.Index]);
         if (!value)
             throw EConvertError("Column \"" + ColumnName(dataSet, part.Index) + "\" does not hold a date or time");
@@ -208,10 +208,10 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
             if (delimited)
                 line += Separator;
             else
-                line.append(Utf8Length(FormatDateTime(part.Picture, 0.0)), ' ');
+                line.append(Utf8Length(FormatDateTime(part.Picture, 0.0, FFormats)), ' ');
             return;
         }
-        AppendFormatDateTime(FValueText, part.Picture, *value, FormatSettings());
+        AppendFormatDateTime(FValueText, part.Picture, *value, FFormats);
     }
     if (!delimited) {
         line += FValueText;
@@ -225,7 +225,7 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
 void TBaseExporter::AppendSequence(std::string& line, const TTemplatePart& part, bool delimited) {
     const std::int64_t value = Counters().Next(part.Counter);
     const FormatArg arg[] = {value};
-    FormatTo(line, part.Format, arg, FormatSettings());
+    FormatTo(line, part.Format, arg, FFormats);
     if (delimited)
         line += Separator;
 }
@@ -235,7 +235,7 @@ void TBaseExporter::AppendValue(std::string& line, const TTemplatePart& part) {
     if (part.Format.empty())
         throw Exception("Index not defined for " + part.Text);
     FValueText.clear();
-    FormatTo(FValueText, part.Format, FArgs, FormatSettings());
+    FormatTo(FValueText, part.Format, FArgs, FFormats);
     const char letter = part.Text[0];
     if (Separator.empty()) {
         if (std::isupper(static_cast<unsigned char>(letter)))

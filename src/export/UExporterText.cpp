@@ -135,7 +135,7 @@ void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
     output.CountRow();
 }
 
-TSepExporter::TSepExporter() {
+TSepExporter::TSepExporter(const TFormatSettings& runFormats) : TTextExporter(runFormats) {
     Separator = ";";
     StringDelimiter = "\"";
     UnixFormat = false;

@@ -147,7 +147,7 @@ void TXMLDatabase::AppendValue(std::string& buffer, std::string& text, const TFi
                                          : field.DataType() == ftTime ? FTimeFormat
                                                                       : FDateTimeFormat;
             if (value != 0)
-                AppendFormatDateTime(buffer, picture, value, FormatSettings());
+                AppendFormatDateTime(buffer, picture, value, CFormats());
             return;
         }
         default:

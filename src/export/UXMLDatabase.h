@@ -97,6 +97,7 @@ private:
 
 class TXMLExporter : public TBaseExporter {
 public:
+    using TBaseExporter::TBaseExporter;
     TSectionPos ReadConfiguration() override;
     void Execute() override;
 

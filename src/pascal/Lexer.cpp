@@ -162,8 +162,7 @@ private:
         if (real) {
             t.Kind = Tok::RealLit;
             // the program's own number syntax, whatever the locale says
-            static const TFormatSettings kProgramText = CFormatSettings();
-            if (!TryStrToFloat(text, t.Real, kProgramText)) throw ECompileError(pos, "Syntax error");
+            if (!TryStrToFloat(text, t.Real, CFormats())) throw ECompileError(pos, "Syntax error");
             return;
         }
         uint64_t v = 0;

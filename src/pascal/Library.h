@@ -17,6 +17,9 @@ inline void RegisterTable(Environment& env, std::initializer_list<LibraryEntry> 
     for (const auto& e : table) env.AddRoutine(e.Declaration, e.Fn);
 }
 
+// The formats the running program's date and number routines use.
+inline const TFormatSettings& Formats(const NativeCall& c) { return c.C.Limits.Formats; }
+
 inline void SetStr(NativeCall& c, std::string s) {
     c.C.CheckString(s.size());
     c.Result.T = VT::Str;

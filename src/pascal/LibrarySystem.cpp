@@ -38,7 +38,7 @@ std::string FormatValues(NativeCall& c) {
             }
         }
     }
-    return Format(c.Str(0), std::span<const FormatArg>(args.data(), args.size()), FormatSettings());
+    return Format(c.Str(0), std::span<const FormatArg>(args.data(), args.size()), Formats(c));
 }
 
 }  // namespace
@@ -60,13 +60,13 @@ void RegisterSystemLibrary(Environment& env) {
         {"function StrToInt64(S: string): Int64", [](NativeCall& c) { SetInt(c, StrToInt64(c.Str(0))); }},
         {"function StrToInt64Def(S: string; Def: Int64): Int64",
          [](NativeCall& c) { SetInt(c, StrToInt64Def(c.Str(0), c.Int(1))); }},
-        {"function StrToFloat(S: string): Extended", [](NativeCall& c) { SetReal(c, StrToFloat(c.Str(0))); }},
+        {"function StrToFloat(S: string): Extended", [](NativeCall& c) { SetReal(c, StrToFloat(c.Str(0), Formats(c))); }},
         {"function StrToFloatDef(S: string; Def: Extended): Extended",
-         [](NativeCall& c) { SetReal(c, StrToFloatDef(c.Str(0), c.Real(1))); }},
-        {"function FloatToStr(E: Extended): string", [](NativeCall& c) { SetStr(c, FloatToStr(c.Real(0))); }},
-        {"function CurrToStr(E: Extended): string", [](NativeCall& c) { SetStr(c, CurrToStr(c.Real(0))); }},
+         [](NativeCall& c) { SetReal(c, StrToFloatDef(c.Str(0), c.Real(1), Formats(c))); }},
+        {"function FloatToStr(E: Extended): string", [](NativeCall& c) { SetStr(c, FloatToStr(c.Real(0), Formats(c))); }},
+        {"function CurrToStr(E: Extended): string", [](NativeCall& c) { SetStr(c, CurrToStr(c.Real(0), Formats(c))); }},
         {"function FormatFloat(Fmt: string; Value: Extended): string",
-         [](NativeCall& c) { SetStr(c, FormatFloat(c.Str(0), c.Real(1))); }},
+         [](NativeCall& c) { SetStr(c, FormatFloat(c.Str(0), c.Real(1), Formats(c))); }},
         {"function Format(Fmt: string; Args: array of const): string",
          [](NativeCall& c) { SetStr(c, FormatValues(c)); }},
         {"function IntToHex(Value: Int64; Digits: Integer): string",

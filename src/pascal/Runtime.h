@@ -6,6 +6,7 @@
 #include "pascal/Errors.h"
 #include "pascal/Types.h"
 #include "pascal/Value.h"
+#include "rtl/FormatSettings.h"
 
 #include <chrono>
 #include <functional>
@@ -76,6 +77,9 @@ struct RunLimits {
     std::chrono::milliseconds Timeout = kDefaultTimeout;
     // TStringList.LoadFromFile / SaveToFile may touch (regular) files.
     bool AllowFiles = true;
+    // The formats of the run's date and number routines (DateToStr,
+    // FormatFloat, Format, StrToFloat, ...): the host hands in its run's.
+    TFormatSettings Formats;
 
     // The step and time bounds of the host's settings; 0 means no limit, but
     // a run nobody watches always has both (0 gives the default there).

@@ -13,7 +13,7 @@ namespace {
 
 double TextToReal(const std::string& s) {
     double d;
-    if (!TryStrToFloat(s, d)) Mismatch();
+    if (!TryStrToFloat(s, d, CFormats())) Mismatch();
     return d;
 }
 }  // namespace
@@ -23,7 +23,7 @@ std::string VariantToStr(const Value& v) {
         case VT::Empty:
         case VT::Null: return {};
         case VT::Int: return IntToStr(v.I);
-        case VT::Real: return FloatToStr(v.D);
+        case VT::Real: return FloatToStr(v.D, CFormats());
         case VT::Bool: return v.I ? "True" : "False";
         case VT::Str: return v.S;
         default: Mismatch();

@@ -211,6 +211,7 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
     if (named && !IsSQLIdentifier("Q" + name))
         throw EDatabaseError("Invalid dataset name: " + name);
     query->SetUniDirectional(FUnidirectional);
+    query->Formats = FFormats;
     if (named) {
         RemoveQuery("Q" + name);
         query->Name = "Q" + name;
@@ -303,7 +304,7 @@ void TReportDataModuleEx::OpenQuery(TXALDACQuery& query) {
         OnAfterExecuteQuery(*this, query);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FExecutionResult.Add((FName.empty() ? std::string("Query ?????") : FName) + " : " +
-                         Format("%5.3f", {seconds}) + " s.");
+                         FormatMessage("%5.3f", {seconds}) + " s.");
 }
 
 void TReportDataModuleEx::ApplyTranslations(TXALDACQuery& query, bool textHandlers) {
@@ -328,6 +329,7 @@ std::string TReportDataModuleEx::ProcessScripts(std::string text) {
     script.Database = FDatabase;
     script.Transaction = FTransaction;
     script.ScriptDic = FXalDictionary;
+    script.Limits.Formats = FFormats;
     script.OnCreateTmpTable = [this](void*, const std::string& oldName, const std::string& newName) {
         RecordTable(oldName, newName);
     };

@@ -21,6 +21,7 @@
 #include "XALDAC/DACParams.h"
 #include "XALDAC/DataSet.h"
 #include "query/XALDACQuery.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
@@ -63,6 +64,10 @@ public:
     // The run parameters, copied into every query before it opens.
     TDACParams& AppParams() { return FAppParams; }
     void SetAppParams(const TODBCParams& params);
+
+    // The run's formats, passed to every query and to the script blocks.
+    const TFormatSettings& Formats() const { return FFormats; }
+    void SetFormats(const TFormatSettings& formats) { FFormats = formats; }
 
     // Passed to every query: the writers never go back.
     bool Unidirectional() const { return FUnidirectional; }
@@ -151,6 +156,7 @@ private:
     TXalDictionary* FXalDictionary = nullptr;
     TStringList FDataSets;
     TDACParams FAppParams;
+    TFormatSettings FFormats;
     bool FUnidirectional = false;
     std::vector<TODBCQuery*> FDataSetList;
     TStringList FExecutionResult;

@@ -197,6 +197,7 @@ TODBCCursor* TXALDACQuery::ExecuteSections() {
     TScript script;
     script.Database = Database();
     script.Transaction = Transaction();
+    script.Limits.Formats = Formats;
     script.QueryRowsAffected = [this] { return static_cast<std::int64_t>(RowsAffected()); };
     script.OnCreateTmpTable = [this](void*, const std::string& oldName, const std::string& newName) {
         RememberTable(newName, oldName);

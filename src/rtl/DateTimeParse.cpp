@@ -176,9 +176,6 @@ bool TryStrToDateTime(std::string_view s, TDateTime& value, const TFormatSetting
     return true;
 }
 
-bool TryStrToDate(std::string_view s, TDateTime& value) { return TryStrToDate(s, value, FormatSettings()); }
-bool TryStrToTime(std::string_view s, TDateTime& value) { return TryStrToTime(s, value, FormatSettings()); }
-bool TryStrToDateTime(std::string_view s, TDateTime& value) { return TryStrToDateTime(s, value, FormatSettings()); }
 
 TDateTime StrToDate(std::string_view s, const TFormatSettings& fs) {
     TDateTime v;
@@ -198,18 +195,6 @@ TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs) {
     return v;
 }
 
-TDateTime StrToDate(std::string_view s) { return StrToDate(s, FormatSettings()); }
-TDateTime StrToTime(std::string_view s) { return StrToTime(s, FormatSettings()); }
-TDateTime StrToDateTime(std::string_view s) { return StrToDateTime(s, FormatSettings()); }
 
-TDateTime StrToDateDef(std::string_view s, TDateTime def) {
-    TDateTime v;
-    return TryStrToDate(s, v) ? v : def;
-}
-
-TDateTime StrToDateTimeDef(std::string_view s, TDateTime def) {
-    TDateTime v;
-    return TryStrToDateTime(s, v) ? v : def;
-}
 
 }  // namespace brevan

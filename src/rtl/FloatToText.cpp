@@ -253,13 +253,9 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
     return out;
 }
 
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
-    return FloatToStrF(value, format, precision, digits, FormatSettings());
-}
 
 std::string FloatToStr(double value, const TFormatSettings& fs) { return FloatToStrF(value, ffGeneral, 15, 0, fs); }
 
-std::string FloatToStr(double value) { return FloatToStr(value, FormatSettings()); }
 
 std::string CurrToStr(double value, const TFormatSettings& fs) {
     const TFloatRec rec = FloatToDecimal(value, 15, 4);
@@ -269,6 +265,5 @@ std::string CurrToStr(double value, const TFormatSettings& fs) {
     return out;
 }
 
-std::string CurrToStr(double value) { return CurrToStr(value, FormatSettings()); }
 
 }  // namespace brevan

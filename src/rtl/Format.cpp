@@ -213,16 +213,12 @@ std::string Format(std::string_view fmt, std::span<const FormatArg> args, const 
     return out;
 }
 
-std::string Format(std::string_view fmt, std::span<const FormatArg> args) {
-    return Format(fmt, args, FormatSettings());
-}
-
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, const TFormatSettings& fs) {
     return Format(fmt, std::span<const FormatArg>(args.begin(), args.size()), fs);
 }
 
-std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args) {
-    return Format(fmt, args, FormatSettings());
+std::string FormatMessage(std::string_view fmt, std::initializer_list<FormatArg> args) {
+    return Format(fmt, args, CFormats());
 }
 
 }  // namespace brevan

@@ -2,8 +2,8 @@
 // Format with its % items, FormatFloat pictures, general float text
 // with 15 significant digits, and the strict integer and float readers.
 //
-// Every routine uses the process-wide formats unless it is given a
-// TFormatSettings. Errors are EConvertError with the system's texts.
+// Every routine that depends on formats takes a TFormatSettings: there are
+// no process-wide formats. Errors are EConvertError with the system's texts.
 //
 // Rounding: decimal places are cut by rounding half away from zero on the
 // value's 15 significant decimal digits, so a value stored as 1.005 shows as
@@ -77,10 +77,10 @@ private:
 // ["." precision] type, with "*" taking width, precision or index from the
 // next argument, "%%" for a percent sign, and the types d u x (integers),
 // e f g n m (floats), s (texts). Widths and text precisions count characters.
-std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, const TFormatSettings& fs);
-std::string Format(std::string_view fmt, std::span<const FormatArg> args);
 std::string Format(std::string_view fmt, std::span<const FormatArg> args, const TFormatSettings& fs);
+// The system's own messages: Format with the C formats, the same text in every locale.
+std::string FormatMessage(std::string_view fmt, std::initializer_list<FormatArg> args);
 // Appends the formatted text to out.
 void FormatTo(std::string& out, std::string_view fmt, std::span<const FormatArg> args, const TFormatSettings& fs);
 
@@ -88,18 +88,14 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
 // General format, 15 significant digits, no thousands separator, scientific
 // below 0.00001 or above 15 integer digits ("1E-6", "1.5E20").
-std::string FloatToStr(double value);
 std::string FloatToStr(double value, const TFormatSettings& fs);
 // precision: significant digits (1..18); digits: minimum exponent digits
 // (ffGeneral, ffExponent) or decimal places (ffFixed, ffNumber, ffCurrency).
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 // Pictures: 0 # . , E+ E- e+ e-, quoted text, up to three sections
 // "positive;negative;zero". An empty picture gives the general format.
-std::string FormatFloat(std::string_view picture, double value);
 std::string FormatFloat(std::string_view picture, double value, const TFormatSettings& fs);
 // General format of the value rounded to 4 decimal places (currency amounts).
-std::string CurrToStr(double value);
 std::string CurrToStr(double value, const TFormatSettings& fs);
 
 std::string IntToStr(int64_t value);
@@ -112,12 +108,9 @@ std::string IntToHex(uint64_t value, int digits);
 
 // Decimal number with the settings' decimal separator and an optional
 // exponent; blanks before and after are allowed.
-bool TryStrToFloat(std::string_view s, double& value);
 bool TryStrToFloat(std::string_view s, double& value, const TFormatSettings& fs);
 // Raises EConvertError "'<s>' is not a valid floating point value".
-double StrToFloat(std::string_view s);
 double StrToFloat(std::string_view s, const TFormatSettings& fs);
-double StrToFloatDef(std::string_view s, double def);
 double StrToFloatDef(std::string_view s, double def, const TFormatSettings& fs);
 
 // Decimal, or hexadecimal after "$", "0x" or "x"; optional sign; blanks

@@ -173,15 +173,9 @@ std::string FormatDateTime(std::string_view picture, TDateTime value, const TFor
     return out;
 }
 
-std::string FormatDateTime(std::string_view picture, TDateTime value) {
-    return FormatDateTime(picture, value, FormatSettings());
-}
 
 std::string DateToStr(TDateTime value, const TFormatSettings& fs) { return FormatDateTime("ddddd", value, fs); }
-std::string DateToStr(TDateTime value) { return DateToStr(value, FormatSettings()); }
 std::string TimeToStr(TDateTime value, const TFormatSettings& fs) { return FormatDateTime("tt", value, fs); }
-std::string TimeToStr(TDateTime value) { return TimeToStr(value, FormatSettings()); }
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs) { return FormatDateTime("c", value, fs); }
-std::string DateTimeToStr(TDateTime value) { return DateTimeToStr(value, FormatSettings()); }
 
 }  // namespace brevan

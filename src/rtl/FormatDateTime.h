@@ -20,17 +20,13 @@
 
 namespace brevan {
 
-std::string FormatDateTime(std::string_view picture, TDateTime value);
 std::string FormatDateTime(std::string_view picture, TDateTime value, const TFormatSettings& fs);
 // Appends the formatted text to out.
 void AppendFormatDateTime(std::string& out, std::string_view picture, TDateTime value, const TFormatSettings& fs);
 
 // Short date; long time; short date + long time (the time left out at midnight).
-std::string DateToStr(TDateTime value);
 std::string DateToStr(TDateTime value, const TFormatSettings& fs);
-std::string TimeToStr(TDateTime value);
 std::string TimeToStr(TDateTime value, const TFormatSettings& fs);
-std::string DateTimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs);
 
 // Dates: two or three numbers separated by the date separator, in the order
@@ -40,22 +36,14 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& fs);
 // Times: hour [":" minutes [":" seconds ["." milliseconds]]], with the time
 // separator and decimal separator of the settings, and an optional AM/PM text
 // before or after. Blanks before and after are allowed.
-bool TryStrToDate(std::string_view s, TDateTime& value);
 bool TryStrToDate(std::string_view s, TDateTime& value, const TFormatSettings& fs);
-bool TryStrToTime(std::string_view s, TDateTime& value);
 bool TryStrToTime(std::string_view s, TDateTime& value, const TFormatSettings& fs);
 // A date, optionally followed by blanks and a time; or a time alone.
-bool TryStrToDateTime(std::string_view s, TDateTime& value);
 bool TryStrToDateTime(std::string_view s, TDateTime& value, const TFormatSettings& fs);
 // Raise EConvertError "'<s>' is not a valid date" / "... valid time" /
 // "... valid date and time".
-TDateTime StrToDate(std::string_view s);
 TDateTime StrToDate(std::string_view s, const TFormatSettings& fs);
-TDateTime StrToTime(std::string_view s);
 TDateTime StrToTime(std::string_view s, const TFormatSettings& fs);
-TDateTime StrToDateTime(std::string_view s);
 TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs);
-TDateTime StrToDateDef(std::string_view s, TDateTime def);
-TDateTime StrToDateTimeDef(std::string_view s, TDateTime def);
 
 }  // namespace brevan

@@ -217,8 +217,5 @@ std::string FormatFloat(std::string_view picture, double value, const TFormatSet
     return out;
 }
 
-std::string FormatFloat(std::string_view picture, double value) {
-    return FormatFloat(picture, value, FormatSettings());
-}
 
 }  // namespace brevan

@@ -72,7 +72,7 @@ void ReadMonetary(TFormatSettings& fs, locale_t loc) {
     if (digits != nullptr && *digits >= 0 && *digits <= 18) fs.CurrencyDecimals = *digits;
 }
 
-void ReadTime(TFormatSettings& fs, locale_t loc) {
+void ReadTimeNames(TFormatSettings& fs, locale_t loc) {
     for (int i = 0; i < 12; ++i) {
         fs.ShortMonthNames[i] = LangInfo(static_cast<nl_item>(ABMON_1 + i), loc);
         fs.LongMonthNames[i] = LangInfo(static_cast<nl_item>(MON_1 + i), loc);
@@ -87,6 +87,10 @@ void ReadTime(TFormatSettings& fs, locale_t loc) {
         fs.TimeAMString = am;
         fs.TimePMString = pm;
     }
+}
+
+void ReadTime(TFormatSettings& fs, locale_t loc) {
+    ReadTimeNames(fs, loc);
     std::string dateSep = fs.DateSeparator;
     const std::string date = StrftimeToPicture(LangInfo(D_FMT, loc), '/', &dateSep);
     if (!date.empty()) {
@@ -189,11 +193,43 @@ TFormatSettings LocaleFormatSettings() {
     return fs;
 }
 
-TFormatSettings& FormatSettings() {
-    static TFormatSettings settings = LocaleFormatSettings();
-    return settings;
+std::string TimeLocaleName() {
+    const std::string name = LocaleNameOf("LC_TIME");
+    return IsCLocale(name) ? "C" : name;
 }
 
-void ResetFormatSettings() { FormatSettings() = CFormatSettings(); }
+TFormatSettings LocaleTimeFormats() {
+    TFormatSettings fs;
+    const std::string name = TimeLocaleName();
+    if (name == "C") return fs;
+    locale_t loc = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) return fs;  // a locale that is not installed
+    ReadTime(fs, loc);
+    freelocale(loc);
+    return fs;
+}
+
+bool TryReadTimeNames(TFormatSettings& fs, const std::string& localeName) {
+    const TFormatSettings c;
+    if (IsCLocale(localeName)) {
+        fs.ShortMonthNames = c.ShortMonthNames;
+        fs.LongMonthNames = c.LongMonthNames;
+        fs.ShortDayNames = c.ShortDayNames;
+        fs.LongDayNames = c.LongDayNames;
+        fs.TimeAMString = c.TimeAMString;
+        fs.TimePMString = c.TimePMString;
+        return true;
+    }
+    locale_t loc = newlocale(LC_TIME_MASK, localeName.c_str(), static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) return false;
+    ReadTimeNames(fs, loc);
+    freelocale(loc);
+    return true;
+}
+
+const TFormatSettings& CFormats() {
+    static const TFormatSettings formats;
+    return formats;
+}
 
 }  // namespace brevan

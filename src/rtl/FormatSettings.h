@@ -1,9 +1,9 @@
-// The number and date formats used by every formatting and parsing routine.
+// The number and date formats of the formatting and parsing routines.
 //
-// One set is process-wide (FormatSettings()); it starts from the locale of the
-// environment and the program changes it where the system asks for it (the
-// writers set "." as decimal separator, scripts may set the short date
-// format). Every routine also has an overload that takes an explicit set.
+// Formats are a value, never process-wide state: a run builds its set once
+// and hands it down (each writer holds its own copy with its CONFIG keys),
+// and every routine that depends on formats takes a set explicitly. Texts
+// that must read the same in every locale use CFormats().
 //
 // Separators are texts (usually one character; UTF-8 allowed); an empty
 // thousands separator means none.
@@ -48,17 +48,23 @@ struct TFormatSettings {
     int TwoDigitYearCenturyWindow = 50;
 };
 
-// The process-wide set, created from the environment's locale on first use.
-TFormatSettings& FormatSettings();
-
 // The formats of the C/POSIX locale (the member defaults above).
 TFormatSettings CFormatSettings();
+const TFormatSettings& CFormats();
 // The formats of the environment's locale (LC_ALL, LC_NUMERIC, LC_TIME,
 // LC_MONETARY, LANG); the C defaults for categories in the C/POSIX locale or
 // in a locale that is not installed.
 TFormatSettings LocaleFormatSettings();
-// Puts the process-wide set back to the C defaults (used by tests).
-void ResetFormatSettings();
+// The locale that governs dates and times (LC_ALL, LC_TIME, LANG): its name,
+// "C" for the C and POSIX locales and when none is set.
+std::string TimeLocaleName();
+// The C formats with the date and time part of that locale: pictures,
+// separators, month and day names, AM/PM (the C defaults when it is C or
+// not installed).
+TFormatSettings LocaleTimeFormats();
+// Sets the month and day names and the AM/PM texts of fs from the named
+// locale ("C" and "POSIX": the C names); false when it is not installed.
+bool TryReadTimeNames(TFormatSettings& fs, const std::string& localeName);
 
 // Turns a strftime date or time pattern (%d %m %Y %H %M %S %p ...) into a
 // picture. The first separator found between the elements is written as

@@ -190,7 +190,6 @@ bool TryStrToFloat(std::string_view s, double& value, const TFormatSettings& fs)
     return true;
 }
 
-bool TryStrToFloat(std::string_view s, double& value) { return TryStrToFloat(s, value, FormatSettings()); }
 
 double StrToFloat(std::string_view s, const TFormatSettings& fs) {
     double v;
@@ -198,13 +197,11 @@ double StrToFloat(std::string_view s, const TFormatSettings& fs) {
     return v;
 }
 
-double StrToFloat(std::string_view s) { return StrToFloat(s, FormatSettings()); }
 
 double StrToFloatDef(std::string_view s, double def, const TFormatSettings& fs) {
     double v;
     return TryStrToFloat(s, v, fs) ? v : def;
 }
 
-double StrToFloatDef(std::string_view s, double def) { return StrToFloatDef(s, def, FormatSettings()); }
 
 }  // namespace brevan

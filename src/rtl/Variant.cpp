@@ -37,8 +37,7 @@ namespace {
 
 // The value of a canonical decimal text ("-12.5"), whatever the C library's locale.
 double DecimalTextToDouble(const std::string& text) {
-    static const TFormatSettings c = CFormatSettings();
-    return StrToFloat(text, c);
+    return StrToFloat(text, CFormats());
 }
 
 }  // namespace
@@ -171,7 +170,7 @@ bool Variant::IsNumeric() const {
 }
 
 bool Variant::TryTextToDouble(double& value) const {
-    return TryStrToFloat(FText, value);
+    return TryStrToFloat(FText, value, CFormats());
 }
 
 std::string Variant::AsString() const {
@@ -183,21 +182,19 @@ std::string Variant::AsString() const {
         case TVarType::varWord: case TVarType::varLongWord: case TVarType::varInt64:
             return IntToStr(FInt);
         case TVarType::varSingle:
-            return FloatToStrF(FFloat, ffGeneral, 7, 0);
+            return FloatToStrF(FFloat, ffGeneral, 7, 0, CFormats());
         case TVarType::varDouble:
-            return FloatToStr(FFloat);
+            return FloatToStr(FFloat, CFormats());
         case TVarType::varCurrency:
-            return CurrToStr(TCurrency{FInt}.ToDouble());
+            return CurrToStr(TCurrency{FInt}.ToDouble(), CFormats());
         case TVarType::varDate:
-            return DateTimeToStr(FFloat);
+            return DateTimeToStr(FFloat, CFormats());
         case TVarType::varBoolean:
             return FInt ? "True" : "False";
         case TVarType::varString:
             return FText;
-        case TVarType::varFMTBcd: {
-            const std::string& separator = FormatSettings().DecimalSeparator;
-            return separator == "." ? FText : StringReplace(FText, ".", separator);
-        }
+        case TVarType::varFMTBcd:
+            return FText;
         case TVarType::varByteArray:
             break;
     }
@@ -300,7 +297,7 @@ TDateTime Variant::AsDateTime() const {
     switch (FType) {
         case TVarType::varString: {
             TDateTime value = 0;
-            if (TryStrToDateTime(FText, value))
+            if (TryStrToDateTime(FText, value, CFormats()))
                 return value;
             CastError(TVarType::varDate);
         }
@@ -379,9 +376,8 @@ std::string Variant::AsDecimalText() const {
         case TVarType::varSingle: case TVarType::varDouble: case TVarType::varDate: {
             if (!std::isfinite(FFloat))
                 break;
-            TFormatSettings c = CFormatSettings();
             std::string canonical;
-            TryCanonicalDecimal(FloatToStr(FFloat, c), canonical);
+            TryCanonicalDecimal(FloatToStr(FFloat, CFormats()), canonical);
             return canonical;
         }
         default:

@@ -4,7 +4,8 @@
 // Conversions follow the classic variant rules: empty reads as 0 / "" /
 // false; null reads as "" through AsString and raises EVariantTypeCastError
 // for every other target; numbers convert to each other (floating values to
-// integers by rounding half to even), texts are read with the process formats.
+// integers by rounding half to even). Texts are written and read in the same
+// form in every locale (CFormats: "." decimals, yyyy-mm-dd hh:nn:ss dates).
 // A decimal (FMTBcd) value is held exactly as its canonical text ("-12.345",
 // "." separator, no exponent), so no digit is lost on its way.
 #pragma once

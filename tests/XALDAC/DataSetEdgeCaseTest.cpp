@@ -13,7 +13,6 @@ using test::TStatementTarget;
 
 class DataSetEdgeCases : public testing::TestWithParam<TStatementTarget> {
 protected:
-    void SetUp() override { ResetFormatSettings(); }
     TODBCDrvType Driver() const { return GetParam().Driver; }
     TStatementDatabase FDatabase{GetParam().Driver};
 };

@@ -19,7 +19,6 @@ using TDetailRows = std::map<std::string, std::vector<std::string>>;
 class MasterDetail : public testing::TestWithParam<TStatementTarget> {
 protected:
     void SetUp() override {
-        ResetFormatSettings();
         FDatabase.Exec("create table STORE (ID integer, NAME varchar(30))");
         FDatabase.Exec("create table SALE (STORE_ID integer, ITEM varchar(30))");
         FDatabase.Exec("insert into STORE values (1, 'Centro'), (2, 'Praia'), (3, 'Serra')");

@@ -135,7 +135,6 @@ std::vector<TFieldRoundTrip> Cases() {
 
 class DataSetRoundTrip : public testing::TestWithParam<TStatementTarget> {
 protected:
-    void SetUp() override { ResetFormatSettings(); }
 };
 
 TEST_P(DataSetRoundTrip, EveryValueArrivesInTheFieldUnchanged) {

@@ -17,7 +17,6 @@ const char* const UniDirectionalMessage = "Operation not allowed on a unidirecti
 
 class UniDirectionalDataSet : public testing::TestWithParam<TStatementTarget> {
 protected:
-    void SetUp() override { ResetFormatSettings(); }
     TODBCDrvType Driver() const { return GetParam().Driver; }
     TStatementDatabase FDatabase{GetParam().Driver};
 };

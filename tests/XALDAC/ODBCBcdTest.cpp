@@ -55,7 +55,6 @@ TEST(ODBCBcd, InvalidTextNamesTheInput) {
 }
 
 TEST(ODBCBcd, FloatsUseFourteenSignificantDigits) {
-    ResetFormatSettings();
     const std::pair<double, const char*> cases[] = {
         {0.1, "0.1"},
         {-1234.5678, "-1234.5678"},
@@ -68,14 +67,9 @@ TEST(ODBCBcd, FloatsUseFourteenSignificantDigits) {
         EXPECT_EQ(BcdToStr(FloatToBcdValue(x)), text) << x;
 }
 
-TEST(ODBCBcd, ProcessSeparatorsApply) {
-    FormatSettings().DecimalSeparator = ",";
-    FormatSettings().ThousandSeparator = ".";
-    EXPECT_EQ(BcdToStr(StrToBcdChecked("1.234,5")), "1234.5");
-    FormatSettings().DecimalSeparator = ".";
-    FormatSettings().ThousandSeparator = "\xC2\xA0";  // no-break space
-    EXPECT_EQ(BcdToStr(StrToBcdChecked("-1\xC2\xA0" "234.5")), "-1234.5");
-    ResetFormatSettings();
+TEST(ODBCBcd, SeparatorsApply) {
+    EXPECT_EQ(BcdToStr(StrToBcdChecked("1.234,5", ",", ".")), "1234.5");
+    EXPECT_EQ(BcdToStr(StrToBcdChecked("-1\xC2\xA0" "234.5", ".", "\xC2\xA0")), "-1234.5");  // no-break space
 }
 
 TEST(ODBCBcd, CompareIgnoresPrecisionAndScale) {

@@ -25,7 +25,6 @@ void ExpectDatabaseError(const std::function<void()>& action, const std::string&
 class StatementBehaviour : public testing::TestWithParam<TStatementTarget> {
 protected:
     void SetUp() override {
-        ResetFormatSettings();
         database_ = std::make_unique<TStatementDatabase>(GetParam().Driver);
         database_->Exec("create table T (ID integer, NAME varchar(40), AMOUNT numeric(12,3))");
         database_->Exec("insert into T values (1, 'um', 1.5)");
@@ -33,7 +32,6 @@ protected:
         database_->Exec("insert into T values (3, 'três', 3.125)");
     }
     void TearDown() override {
-        ResetFormatSettings();
         SQLTransformations().Clear();
         SQLTransformations().SetEnabled(false);
     }
@@ -128,14 +126,13 @@ TEST_P(StatementBehaviour, FetchesEveryRowInOrder) {
                         "Cannot find SQLVar with name (nope)");
 }
 
-TEST_P(StatementBehaviour, NumericTextFollowsTheProcessSeparator) {
+TEST_P(StatementBehaviour, NumericTextStaysAsTheDriverSentIt) {
     auto statement = Statement("select AMOUNT from T where ID = 3");
-    FormatSettings().DecimalSeparator = ",";
     statement->Execute();
     const TODBCColumn& amount = statement->Cursor().Columns()[1];
     EXPECT_DOUBLE_EQ(amount.AsFloat(), 3.125);
     if (amount.CType() == SQL_C_CHAR) {  // numeric delivered as text
-        EXPECT_EQ(amount.AsString(), "3,125");
+        EXPECT_EQ(amount.AsString(), "3.125");
     }
 }
 

@@ -111,7 +111,6 @@ std::vector<TRoundTrip> Cases() {
 
 class StatementRoundTrip : public testing::TestWithParam<TStatementTarget> {
 protected:
-    void SetUp() override { ResetFormatSettings(); }
 };
 
 TEST_P(StatementRoundTrip, ValuesComeBackUnchanged) {

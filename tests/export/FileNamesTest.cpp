@@ -12,7 +12,6 @@ namespace {
 class FileNamesTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetFormatSettings();
         FDatabase.Exec("create table N (ID integer)");
         FDatabase.Exec("insert into N values (1), (2)");
     }
@@ -90,18 +89,12 @@ TEST_F(FileNamesTest, CountersGoOnAcrossRunsAndAFailedOutputTakesNoNumber) {
     EXPECT_EQ(ReadIntegerSetting("TEST.ETL", "ORD", "0", FSettings.File("settings.ini")), 5);
 }
 
-TEST_F(FileNamesTest, TheProcessFormatsComeBackAfterTheWriter) {
-    FormatSettings().DecimalSeparator = "'";
-    FormatSettings().ShortDateFormat = "d/m/yy";
-    const TFormatSettings before = FormatSettings();
+TEST_F(FileNamesTest, CONFIGFormatsApplyToTheWriterOnly) {
     TExportRun run(FDatabase, Config("<FILENAME>f.txt</FILENAME><DECIMALSEPARATOR>,</DECIMALSEPARATOR>"
                                      "<SHORTDATEFORMAT>yyyy</SHORTDATEFORMAT><N>[f0:0.1] [k0:ddddd]</N>"));
     run.Add("N", "select 1.5 as V");
     run.Run<TFixedExporter>(FFolder.Path(), FSettings.File("settings.ini"));
     EXPECT_EQ(TempDir::Read(FFolder.File("f.txt")), "\xEF\xBB\xBF" "1,5 1899\r\n");
-    EXPECT_EQ(FormatSettings().DecimalSeparator, before.DecimalSeparator);
-    EXPECT_EQ(FormatSettings().ThousandSeparator, before.ThousandSeparator);
-    EXPECT_EQ(FormatSettings().ShortDateFormat, before.ShortDateFormat);
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ const TGoldenCase GoldenCases[] = {
 };
 
 TEST(GoldenFilesTest, EachWriterMakesItsFileByteForByte) {
-    ResetFormatSettings();
     TExportDatabase database;
     CreateGoods(database);
     const bool write = std::getenv("BREVAN_WRITE_GOLDEN") != nullptr;

@@ -10,7 +10,6 @@ namespace {
 class MasterDetailTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetFormatSettings();
         FDatabase.Exec("create table M (ID integer, NAME varchar(10))");
         FDatabase.Exec("insert into M values (1, 'A'), (2, 'B'), (3, 'C')");
         FDatabase.Exec("create table D (MID integer, N integer)");

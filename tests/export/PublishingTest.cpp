@@ -32,7 +32,6 @@ const TWriterKind WriterKinds[] = {
 class PublishingTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetFormatSettings();
         FDatabase.Exec("create table N (ID integer)");
         FDatabase.Exec("insert into N values (1), (2), (3), (4), (5)");
         FOld = FFolder.Write("out.txt", "the file of the last run\n");

@@ -59,7 +59,6 @@ const char* RowSQL =
 class TemplateCaseTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetFormatSettings();
         FDatabase.Exec("create table T (A varchar(10), D1 date, D2 date)");
         FDatabase.Exec("insert into T values ('AB', '2013-05-01', null)");
     }

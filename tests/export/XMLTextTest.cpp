@@ -41,7 +41,6 @@ TEST(XMLTextTest, ElementNamesAreXMLNamesInTheDeclaredEncoding) {
 }
 
 TEST(XMLTextTest, AColumnWithoutAnXMLNameFailsTheWriterAndWritesNothing) {
-    ResetFormatSettings();
     TExportDatabase database;
     TempDir folder;
     TExportRun run(database, Config("<FILENAME>out.xml</FILENAME>"));

@@ -72,7 +72,6 @@ class RunErrors : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunErrors, StopWithCodeRowAndText) {
     const RunCase& c = GetParam();
-    ResetFormatSettings();
     std::string out;
     ScriptEngine e;
     RegisterOutput(e, out);

@@ -36,7 +36,6 @@ inline void RegisterOutput(ScriptEngine& e, std::string& out) {
 
 // Compiles and runs a program text as it is.
 inline Outcome RunProgramText(const std::string& text, RunLimits limits = {}) {
-    ResetFormatSettings();
     Outcome o;
     ScriptEngine e;
     e.Limits = limits;

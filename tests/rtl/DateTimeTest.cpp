@@ -178,9 +178,6 @@ TEST(FormatSettings, CDefaults) {
     EXPECT_EQ(fs.LongMonthNames[0], "January");
     EXPECT_EQ(fs.ShortDayNames[0], "Sun");
 
-    FormatSettings().DecimalSeparator = ",";
-    ResetFormatSettings();
-    EXPECT_EQ(FormatSettings().DecimalSeparator, ".");
 }
 
 TEST(FormatSettings, CAndMissingLocalesGiveTheCDefaults) {

@@ -85,11 +85,10 @@ TEST(FormatDateTime, MidnightAndRoundingRules) {
     selfish.ShortDateFormat = "ddddd c";  // names itself: expansion stops, no endless loop
     EXPECT_FALSE(FormatDateTime("c", day, selfish).empty());
 
-    ResetFormatSettings();
-    FormatSettings().ShortDateFormat = "dd/mm/yyyy";
-    FormatSettings().DateSeparator = ".";
-    EXPECT_EQ(DateTimeToStr(kValue), "05.01.2026 14:03:09");
-    ResetFormatSettings();
+    TFormatSettings dotted = CFormatSettings();
+    dotted.ShortDateFormat = "dd/mm/yyyy";
+    dotted.DateSeparator = ".";
+    EXPECT_EQ(DateTimeToStr(kValue, dotted), "05.01.2026 14:03:09");
 }
 
 TEST(StrToDate, FollowsTheShortDateOrder) {

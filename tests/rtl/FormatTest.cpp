@@ -137,14 +137,13 @@ TEST(Format, ErrorsNameTheWholeFormat) {
     }
 }
 
-TEST(Format, UsesTheProcessFormats) {
-    ResetFormatSettings();
-    FormatSettings().DecimalSeparator = ",";
-    EXPECT_EQ(Format("%.1f", {1.5}), "1,5");
-    EXPECT_EQ(FloatToStr(2.25), "2,25");
-    EXPECT_EQ(StrToFloat("2,5"), 2.5);
-    ResetFormatSettings();
-    EXPECT_EQ(Format("%.1f", {1.5}), "1.5");
+TEST(Format, UsesTheFormatsItIsGiven) {
+    TFormatSettings comma = CFormatSettings();
+    comma.DecimalSeparator = ",";
+    EXPECT_EQ(Format("%.1f", {1.5}, comma), "1,5");
+    EXPECT_EQ(FloatToStr(2.25, comma), "2,25");
+    EXPECT_EQ(StrToFloat("2,5", comma), 2.5);
+    EXPECT_EQ(FormatMessage("%.1f", {1.5}), "1.5");  // messages read alike in every locale
 }
 
 TEST(FormatFloat, PicturesSectionsAndRounding) {

@@ -10,8 +10,6 @@ namespace {
 
 class VariantTest : public testing::Test {
 protected:
-    void SetUp() override { ResetFormatSettings(); }
-    void TearDown() override { ResetFormatSettings(); }
 };
 
 TEST_F(VariantTest, TypesOfConstructedValues) {
@@ -71,12 +69,15 @@ TEST_F(VariantTest, ToText) {
         EXPECT_EQ(c.Value.AsString(), c.Text);
 }
 
-TEST_F(VariantTest, TextFollowsProcessDecimalSeparator) {
-    FormatSettings().DecimalSeparator = ",";
-    EXPECT_EQ(Variant(2.5).AsString(), "2,5");
-    EXPECT_EQ(Variant::FromDecimalText("2.5").AsString(), "2,5");
+// Variant text is the same in every locale: "." decimals, ISO dates.
+TEST_F(VariantTest, TextIsTheSameInEveryLocale) {
+    EXPECT_EQ(Variant(2.5).AsString(), "2.5");
+    EXPECT_EQ(Variant::FromDecimalText("2.5").AsString(), "2.5");
     EXPECT_EQ(Variant::FromDecimalText("2.5").AsDecimalText(), "2.5");
-    EXPECT_DOUBLE_EQ(Variant("3,25").AsDouble(), 3.25);
+    EXPECT_DOUBLE_EQ(Variant("3.25").AsDouble(), 3.25);
+    EXPECT_THROW(Variant("3,25").AsDouble(), EVariantTypeCastError);
+    EXPECT_EQ(Variant::FromDate(EncodeDate(2026, 1, 5) + EncodeTime(10, 0, 0)).AsString(), "2026-01-05 10:00:00");
+    EXPECT_DOUBLE_EQ(Variant("2026-01-05").AsDateTime(), EncodeDate(2026, 1, 5));
 }
 
 TEST_F(VariantTest, ToNumbers) {

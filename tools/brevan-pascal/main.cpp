@@ -26,6 +26,8 @@ bool ReadCount(int argc, char** argv, int& i, int64_t& value) {
 
 int main(int argc, char** argv) {
     brevan::pascal::RunLimits limits;
+    // As in a run: "." numbers, dates and names from the locale's LC_TIME.
+    limits.Formats = brevan::LocaleTimeFormats();
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
