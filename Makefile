@@ -32,12 +32,15 @@ define install_missing
 	fi
 endef
 
-# The number-text tests run under a locale that writes "1,5".
+# Tests also run in the users' locales (Brazil and Portugal), which write "1,5"
+# and dd/mm/yyyy dates.
 define test_locales
-	@locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\?8' || { \
-	  echo "Generating locale pt_BR.UTF-8"; \
-	  $(SUDO) localedef -i pt_BR -f UTF-8 pt_BR.UTF-8; \
-	}
+	@for l in pt_BR pt_PT; do \
+	  locale -a 2>/dev/null | grep -qix "$$l.utf-\?8" || { \
+	    echo "Generating locale $$l.UTF-8"; \
+	    $(SUDO) localedef -i $$l -f UTF-8 $$l.UTF-8; \
+	  }; \
+	done
 endef
 
 .PHONY: deps deps-build deps-demo deps-fuzz deps-bench build test demo fuzz bench clean

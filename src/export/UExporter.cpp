@@ -71,11 +71,18 @@ std::string InsideFolder(const std::string& folder, const std::string& entry) {
 
 }  // namespace
 
-void FillRowValues(const TDataSet& dataSet, TRowValues& values) {
+void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place,
+                   const TFormatSettings& formats) {
     const int count = dataSet.FieldCount();
     values.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        AssignValue(dataSet.Fields(i), values[static_cast<size_t>(i)]);
+    for (int i = 0; i < count; ++i) {
+        const TField& field = dataSet.Fields(i);
+        try {
+            AssignValue(field, values[static_cast<size_t>(i)]);
+        } catch (const std::exception& error) {
+            ThrowWithPlace(error, place, field, formats);
+        }
+    }
 }
 
 TBaseExporter::TBaseExporter(const TFormatSettings& runFormats) : FFormats(runFormats) {
@@ -151,7 +158,7 @@ std::string TBaseExporter::ExpandFileNames(const std::string& text) {
     } mode(*this);
     TRowValues values;
     if (FGroupDataSet && FGroupDataSet->Active())
-        FillRowValues(*FGroupDataSet, values);
+        FillRowValues(*FGroupDataSet, values, TRowPlace{"of the grouping statement", 1, nullptr}, FFormats);
     return ExpandTemplate(text, values, FGroupDataSet);
 }
 

@@ -24,6 +24,7 @@
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
 #include "export/HttpUpload.h"
+#include "export/RowPlace.h"
 #include "export/SequenceCounters.h"
 #include "query/Sections.h"
 #include "query/UReportDataSetsEx.h"
@@ -37,8 +38,10 @@ namespace brevan {
 using TExportValue = std::variant<std::int32_t, std::int64_t, double, std::string>;
 using TRowValues = std::vector<TExportValue>;
 
-// Fills values (sized to the dataset's fields) from the current row.
-void FillRowValues(const TDataSet& dataSet, TRowValues& values);
+// Fills values (sized to the dataset's fields) from the current row; a value
+// that cannot be read raises an error naming place, column and value.
+void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place,
+                   const TFormatSettings& formats);
 
 // One piece of a line template: literal text or a placeholder, read once so
 // that each row only formats its values.
@@ -114,9 +117,10 @@ public:
     // A template split into its parts; field names are looked up in dataSet,
     // which must be open.
     static TLineTemplate ParseTemplate(std::string_view lineTemplate, const TDataSet* dataSet);
-    // Appends the template's text for one row to line.
+    // Appends the template's text for one row to line; row says where the
+    // row is when a placeholder fails.
     void AppendExpanded(std::string& line, const TLineTemplate& parts, const TRowValues& values,
-                        const TDataSet* dataSet);
+                        const TDataSet* dataSet, const TRowPlace* row = nullptr);
 
 protected:
     // The datasets the writers export, in creation order: named, not "NONE_".
@@ -197,7 +201,9 @@ private:
 
     std::vector<TTextTable> TextTables(const std::vector<TDataSet*>& dataSets) const;
     const TLineTemplate& OpenTable(TTextTable& table);
-    void ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index);
+    // master: the row of the master dataset a detail's rows belong to (null for a master).
+    void ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index,
+                      const TRowPlace* master = nullptr);
     void WriteLine(TExportOutput& output, const std::string& line);
     void UploadSpool(const std::string& key);
 

@@ -59,6 +59,16 @@ std::string ColumnName(const TDataSet* dataSet, size_t index) {
     return std::to_string(index);
 }
 
+// "dataset VENDAS, row 3, column DATA (a date), item [s0:]": where a placeholder failed.
+std::string ItemPlace(const TDataSet* dataSet, const TTemplatePart& part, const TRowPlace* row) {
+    std::string text = row ? row->Text() + ", " : std::string();
+    if (part.HasIndex && dataSet && part.Index < static_cast<size_t>(dataSet->FieldCount())) {
+        const TField& field = dataSet->Fields(static_cast<int>(part.Index));
+        text += "column " + field.Name() + " (" + ColumnKindText(field) + "), ";
+    }
+    return text + "item [" + part.Text + "]";
+}
+
 // The kind of placeholder its first letter makes.
 TTemplatePart::TKind PlaceholderKind(char letter) {
     switch (letter) {
@@ -107,6 +117,10 @@ TTemplatePart ParsePlaceholder(std::string_view item, const TDataSet* dataSet) {
         default:
             if (part.Text.find(':') != std::string::npos)
                 part.Format.append("%").append(body).append(1, part.Text[0]);
+            if (bodyColon != std::string_view::npos && IsIndex(body.substr(0, bodyColon))) {
+                part.HasIndex = true;
+                part.Index = IndexOf(body.substr(0, bodyColon));
+            }
     }
     return part;
 }
@@ -149,7 +163,7 @@ std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const T
 }
 
 void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts, const TRowValues& values,
-                                   const TDataSet* dataSet) {
+                                   const TDataSet* dataSet, const TRowPlace* row) {
     CollectFormatArgs(values, FArgs);
     const bool delimited = DelimitedFor(dataSet);
     for (const TTemplatePart& part : parts) {
@@ -165,7 +179,7 @@ void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts
                 part.FieldName.empty()
                     ? FormatMessage("Error converting \"%s\"!", {part.Text})
                     : FormatMessage("Error converting \"%s\" on field \"%s\"!", {part.Text, part.FieldName});
-            throw Exception(message + "\n\r" + error.what());
+            throw Exception(message + "\n\r" + error.what() + "\n\r" + ItemPlace(dataSet, part, row));
         }
         if (FFileNamePlaceholders)
             MakeFileNameSafe(std::span<char>(line).subspan(start));

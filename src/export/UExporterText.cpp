@@ -104,17 +104,20 @@ const TLineTemplate& TTextExporter::OpenTable(TTextTable& table) {
     return table.Parts.emplace(ParseTemplate(lineTemplate, &dataSet));
 }
 
-void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index) {
+void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index,
+                                 const TRowPlace* master) {
     TTextTable& table = tables[index];
     const TLineTemplate& parts = OpenTable(table);
     TDataSet& dataSet = *table.DataSet;
+    TRowPlace place{TableName(dataSet), 0, master};
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        FillRowValues(dataSet, table.Values);
+        ++place.Row;
+        FillRowValues(dataSet, table.Values, place, Formats());
         table.Line.clear();
-        AppendExpanded(table.Line, parts, table.Values, &dataSet);
+        AppendExpanded(table.Line, parts, table.Values, &dataSet, &place);
         WriteLine(output, table.Line);
         for (size_t detail : table.Details)
-            ExportTable2(output, tables, detail);
+            ExportTable2(output, tables, detail, &place);
     }
 }
 

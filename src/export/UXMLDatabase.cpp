@@ -118,14 +118,19 @@ void TXMLDatabase::WriteTableEnd(TByteSink& out, const TXMLTable& table) const {
     Line(out, 1, "</" + XMLElementName(UpperCase(table.TableName), "Table") + ">");
 }
 
-void TXMLDatabase::WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer, std::string& text) const {
+void TXMLDatabase::WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer, std::string& text,
+                            const TRowPlace& place) const {
     buffer.assign("\t\t\t<ROW>\r\n");
     for (const TXMLTable::TColumn& column : table.Columns()) {
         const TField& field = *column.Field;
         if (!field.Visible() || field.IsNull())
             continue;
         buffer.append("\t\t\t\t<").append(column.Element).append(">");
-        AppendValue(buffer, text, field);
+        try {
+            AppendValue(buffer, text, field);
+        } catch (const std::exception& error) {
+            ThrowWithPlace(error, place, field, table.DataSet->Formats);
+        }
         buffer.append("</").append(column.Element).append(">\r\n");
     }
     buffer += "\t\t\t</ROW>\r\n";
@@ -176,7 +181,8 @@ TXMLTable* TXMLDatabase::MasterOf(const TXMLTable& table) const {
     return nullptr;
 }
 
-std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf) {
+std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf,
+                                     const TRowPlace* master) {
     TDataSet& dataSet = *table.DataSet;
     if (!dataSet.Active())
         dataSet.Open();
@@ -187,11 +193,13 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
     TByteSink& out = sinkOf(table);
     std::string buffer, text;
     std::int64_t rows = 0;
+    TRowPlace place{table.TableName, 0, master};
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        WriteRow(out, table, buffer, text);
+        ++place.Row;
+        WriteRow(out, table, buffer, text, place);
         ++rows;
         for (TXMLTable* detail : details)
-            rows += WriteRows(*detail, sinkOf);
+            rows += WriteRows(*detail, sinkOf, &place);
     }
     return rows;
 }

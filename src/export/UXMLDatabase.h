@@ -19,6 +19,7 @@
 
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
+#include "export/RowPlace.h"
 #include "export/UExporter.h"
 #include "rtl/StringList.h"
 
@@ -78,11 +79,14 @@ public:
     TXMLTable* MasterOf(const TXMLTable& table) const;
     // Walks table's rows and, under each row, its details' rows (recursively),
     // writing each table's rows to sinkOf(table). Returns the rows written.
-    std::int64_t WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf);
+    // master: the master's row whose details these are (null for a master).
+    std::int64_t WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf,
+                           const TRowPlace* master = nullptr);
 
 private:
     // buffer and text are scratch space kept across rows.
-    void WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer, std::string& text) const;
+    void WriteRow(TByteSink& out, TXMLTable& table, std::string& buffer, std::string& text,
+                  const TRowPlace& place) const;
     void AppendValue(std::string& buffer, std::string& text, const TField& field) const;
 
     TXMLTables FTables;

@@ -55,8 +55,9 @@ TEST_F(ProgramRun, DamagedOrMissingFilesAreLoggedAndFail) {
 TEST_F(ProgramRun, AnUnattendedRunWithoutADatabaseAndTheMissingWindowSayWhy) {
     EXPECT_EQ(Run("-INI -AUTO vendas.etl LOJA=1"), 1);
     std::string log = Log();
-    EXPECT_NE(log.find(Banner("4 : -INI : -AUTO : vendas.etl : LOJA=1") +
-                       "<P> The run did not complete: the date window stays "),
+    EXPECT_NE(log.find(Banner("4 : -INI : -AUTO : vendas.etl : LOJA=1") + "<P> Formats: short date yyyy-mm-dd, "),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(" (written to [FORMATS] from the locale C)\r <P> The run did not complete: the date window stays "),
               std::string::npos) << log;
     EXPECT_NE(log.find("<P>Exception: Database not defined\r <P>Ending Brevan ETL..."), std::string::npos) << log;
     EXPECT_EQ(Run(""), 1);  // interactive mode

@@ -2,6 +2,7 @@
 // a private folder; the files it writes are compared with demo-expected/.
 #include "TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
@@ -11,6 +12,16 @@ namespace brevan::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The locale that governs dates in this test's environment ("C" when none).
+std::string ExpectedTimeLocale() {
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+            return std::string(value) == "C.UTF-8" || std::string(value) == "POSIX" ? "C" : value;
+    return "C";
+}
+
+std::string ExpectedShortDate() { return ExpectedTimeLocale().starts_with("pt_") ? "dd/mm/yyyy" : "yyyy-mm-dd"; }
 
 TEST(Demo, WritesTheExpectedFilesAndMovesTheWindow) {
     TempDir dir;
@@ -32,6 +43,12 @@ TEST(Demo, WritesTheExpectedFilesAndMovesTheWindow) {
     EXPECT_EQ(written, wanted);
     EXPECT_NE(printed.find("DATAINI=46030"), std::string::npos) << printed;
     EXPECT_NE(printed.find("DATAFIM=46036"), std::string::npos) << printed;
+
+    // The first run writes the date formats of the locale it runs in, so that
+    // later runs from cron or a terminal write the same bytes.
+    const std::string settings = TempDir::Read(dir.File("demo/config/Brevan ETL/brevan-etl.ini"));
+    EXPECT_NE(settings.find("[FORMATS]\nSHORTDATEFORMAT=" + ExpectedShortDate()), std::string::npos) << settings;
+    EXPECT_NE(settings.find("LOCALE=" + ExpectedTimeLocale() + "\n"), std::string::npos) << settings;
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "export/RowPlace.h"
+
+#include "rtl/Exception.h"
+#include "rtl/StrUtils.h"
+
+namespace brevan {
+
+namespace {
+
+constexpr size_t kMaxValueChars = 64;
+
+std::string ValueText(const TField& field) {
+    try {
+        std::string text = field.AsString();
+        if (Utf8Length(text) > kMaxValueChars)
+            text = text.substr(0, Utf8Offset(text, kMaxValueChars)) + "...";
+        return "\"" + text + "\"";
+    } catch (const std::exception&) {
+        return "a value that cannot be shown as text";
+    }
+}
+
+// The forms a value of the column is read in.
+std::string ExpectedForm(const TField& field, const TFormatSettings& formats) {
+    switch (field.DataType()) {
+        case ftDate:
+            return formats.ShortDateFormat == "yyyy-mm-dd" ? "yyyy-mm-dd" : "yyyy-mm-dd or " + formats.ShortDateFormat;
+        case ftTime:
+            return "hh:nn:ss";
+        case ftDateTime: case ftTimeStamp:
+            return "yyyy-mm-dd hh:nn:ss";
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+            return "digits, such as -123";
+        default:
+            return "digits with a \".\" before the decimals, such as -1234.5";
+    }
+}
+
+}  // namespace
+
+std::string TRowPlace::Text() const {
+    std::string text = "dataset " + DataSet + ", row " + std::to_string(Row);
+    if (Master)
+        text += " (in " + Master->Text() + ")";
+    return text;
+}
+
+std::string ColumnKindText(const TField& field) {
+    switch (field.DataType()) {
+        case ftDate: return "date";
+        case ftTime: return "time";
+        case ftDateTime: case ftTimeStamp: return "date and time";
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return "integer";
+        case ftBoolean: return "boolean";
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: return "number";
+        case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
+        case ftMemo: case ftWideMemo: case ftFmtMemo: return "text";
+        default: return "binary value";
+    }
+}
+
+void ThrowWithPlace(const std::exception& error, const TRowPlace& place, const TField& field,
+                    const TFormatSettings& formats) {
+    throw Exception(std::string(error.what()) + ": " + place.Text() + ", column " + field.Name() + ": " +
+                    ValueText(field) + " is not a " + ColumnKindText(field) + " (expected " +
+                    ExpectedForm(field, formats) + ")");
+}
+
+}  // namespace brevan
