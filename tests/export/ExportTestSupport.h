@@ -60,8 +60,9 @@ public:
     // Runs a writer of the kind into folder; returns the published files.
     template <class TWriter>
     std::vector<std::string> Run(const std::string& folder, const std::string& settingsFile,
-                                 TPublishedFiles* runFiles = nullptr, TDataSet* group = nullptr) {
-        TWriter writer;
+                                 TPublishedFiles* runFiles = nullptr, TDataSet* group = nullptr,
+                                 const TFormatSettings& runFormats = CFormats()) {
+        TWriter writer(runFormats);
         writer.SetRepDataSets(&FModule);
         writer.SetScriptName("TEST.ETL");
         writer.SetOutputDir(folder);

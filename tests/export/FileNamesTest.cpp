@@ -1,9 +1,12 @@
-// Output file names, sequence counters and the process formats of a run.
+// Output file names, sequence counters and the formats of a writer.
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "ErrorMessage.h"
 #include "ExportTestSupport.h"
 #include "app/Settings.h"
+#include "rtl/FormatDateTime.h"
 #include "rtl/FormatSettings.h"
 
 namespace brevan::test {
@@ -95,6 +98,50 @@ TEST_F(FileNamesTest, CONFIGFormatsApplyToTheWriterOnly) {
     run.Add("N", "select 1.5 as V");
     run.Run<TFixedExporter>(FFolder.Path(), FSettings.File("settings.ini"));
     EXPECT_EQ(TempDir::Read(FFolder.File("f.txt")), "\xEF\xBB\xBF" "1,5 1899\r\n");
+}
+
+// Each writer holds its own formats: two writers with different CONFIG
+// separators and run formats write their own bytes at the same time.
+TEST(WriterFormats, TwoWritersOnTwoThreadsWriteTheirOwnBytes) {
+    struct TJob {
+        std::string Keys;
+        std::string ShortDate;
+        std::string Separator;
+        std::string FirstLine;
+        TempDir Folder;
+        TExportDatabase Database;
+        std::string Written;
+    };
+    TJob jobs[2] = {
+        {"<DECIMALSEPARATOR>,</DECIMALSEPARATOR><THOUSANDSEPARATOR>.</THOUSANDSEPARATOR>", "dd/mm/yyyy", "/",
+         "1.250,00|1250,0|"},
+        {"", "yyyy/mm/dd", "-", "1,250.00|1250.0|"},
+    };
+    auto run = [](TJob& job) {
+        TFormatSettings formats = CFormatSettings();
+        formats.ShortDateFormat = job.ShortDate;
+        formats.DateSeparator = job.Separator;
+        const std::string script = "<CONFIG><FILENAME>f.txt</FILENAME><FILEFORMAT>unix</FILEFORMAT>" + job.Keys +
+                                   "<N>[n0:0.2]|[f0:0.1]|[kddddd]</N></CONFIG>";
+        TExportRun exportRun(job.Database, script);
+        exportRun.Add("N", "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                           "select i * 1250.0 from n");
+        exportRun.Run<TFixedExporter>(job.Folder.Path(), job.Folder.File("settings.ini"), nullptr, nullptr, formats);
+        job.Written = TempDir::Read(job.Folder.File("f.txt"));
+    };
+    {
+        std::jthread first(run, std::ref(jobs[0]));
+        std::jthread second(run, std::ref(jobs[1]));
+    }
+    for (TJob& job : jobs) {
+        TFormatSettings formats = CFormatSettings();
+        formats.DateSeparator = job.Separator;
+        const std::string today = FormatDateTime(job.ShortDate, Date(), formats);
+        EXPECT_EQ(job.Written.substr(0, job.Written.find('\n')), job.FirstLine + today);
+        EXPECT_EQ(std::count(job.Written.begin(), job.Written.end(), '\n'), 3000);
+    }
+    EXPECT_NE(jobs[0].Written.find("\n3.750.000,00|3750000,0|"), std::string::npos);
+    EXPECT_NE(jobs[1].Written.find("\n3,750,000.00|3750000.0|"), std::string::npos);
 }
 
 }  // namespace
