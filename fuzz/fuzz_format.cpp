@@ -14,13 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&number, data, sizeof number);
     std::string text(reinterpret_cast<const char*>(data + 8), size - 8);
     using namespace brevan;
-    try { (void)Format(text, {number, text, static_cast<int64_t>(size), 'x'}); } catch (const Exception&) {}
-    try { (void)FormatFloat(text, number); } catch (const Exception&) {}
-    try { (void)FormatDateTime(text, number); } catch (const Exception&) {}
+    const TFormatSettings& fs = CFormats();
+    try { (void)Format(text, {number, text, static_cast<int64_t>(size), 'x'}, fs); } catch (const Exception&) {}
+    try { (void)FormatFloat(text, number, fs); } catch (const Exception&) {}
+    try { (void)FormatDateTime(text, number, fs); } catch (const Exception&) {}
     double parsed = 0;
-    (void)TryStrToFloat(text, parsed);
+    (void)TryStrToFloat(text, parsed, fs);
     TDateTime when = 0;
-    (void)TryStrToDateTime(text, when);
+    (void)TryStrToDateTime(text, when, fs);
     int64_t integer = 0;
     (void)TryStrToInt64(text, integer);
     return 0;
