@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/RunLog.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
@@ -85,7 +86,8 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace&
     }
 }
 
-TBaseExporter::TBaseExporter(const TFormatSettings& runFormats) : FFormats(runFormats) {
+TBaseExporter::TBaseExporter(const TFormatSettings& runFormats)
+    : FFormats(runFormats), FWarningLog([](std::string_view message) { WriteLog(message); }) {
     // Every writer starts from "." and ",", so numbers are the same bytes in
     // every locale until its CONFIG says otherwise.
     FFormats.DecimalSeparator = ".";

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,7 @@
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
+#include "rtl/TextEncoder.h"
 
 namespace brevan {
 
@@ -93,6 +95,8 @@ public:
     void SetRunFiles(TPublishedFiles* value) { FRunFiles = value; }
     // Where uploads wait before a retry and log it (the run log by default).
     void SetUploadHooks(THttpUploadHooks value) { FUploadHooks = std::move(value); }
+    // Where the writer's warnings go (the run log by default).
+    void SetWarningLog(std::function<void(std::string_view)> value) { FWarningLog = std::move(value); }
 
     bool Http() const { return FHttp; }
     const TStringList& FileNames() const { return FFileNames; }
@@ -133,6 +137,7 @@ protected:
     // Sends one output's lines under key (HTTP); the line numbers run on
     // across the outputs of this writer.
     void UploadLines(TLineSource& lines, const std::string& key);
+    void LogWarning(std::string_view message) const { FWarningLog(message); }
 
     TSectionPos conf;
     // Empty stands for #0: no separator is fixed-width mode, no delimiter no quoting.
@@ -173,11 +178,13 @@ private:
     std::vector<FormatArg> FArgs;
     std::string FValueText;
     THttpUploadHooks FUploadHooks = DefaultUploadHooks();
+    std::function<void(std::string_view)> FWarningLog;
     std::unique_ptr<THttpUpload> FUpload;
 };
 
 // Delimited and fixed-width text: one line per row through the dataset's line
-// template, master rows followed by their details' lines.
+// template, master rows followed by their details' lines, in the encoding
+// CONFIG names (ENCODING, UTF-8 by default).
 class TTextExporter : public TBaseExporter {
 public:
     using TBaseExporter::TBaseExporter;
@@ -205,12 +212,17 @@ private:
     void ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index,
                       const TRowPlace* master = nullptr);
     void WriteLine(TExportOutput& output, const std::string& line);
+    void PublishText(TExportOutput& output);
     void UploadSpool(const std::string& key);
+    // Warns when characters of the output just finished had no form in the encoding.
+    void WarnReplaced(const std::string& where);
 
     // With one output for all, its name is needed only once a line is written.
     bool FPathPending = false;
     // The lines of the output being made, when it is uploaded instead of written.
     std::unique_ptr<TLineSpool> FSpool;
+    // Lines are formatted in UTF-8 and converted once each, just before they are written.
+    TTextEncoder FEncoder;
 };
 
 class TSepExporter : public TTextExporter {

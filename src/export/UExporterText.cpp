@@ -1,6 +1,7 @@
 // The delimited and fixed-width writers.
 #include "export/UExporter.h"
 
+#include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -30,12 +31,21 @@ void ReadCharacterKey(const std::string& raw, std::string& value) {
     }
 }
 
+// ENCODING: one of the names TextEncodingNamed knows, in any case.
+TTextEncoding ReadEncodingKey(const std::string& value) {
+    if (const std::optional<TTextEncoding> encoding = TextEncodingNamed(value))
+        return *encoding;
+    throw Exception("ENCODING \"" + value + "\" is not a known encoding (known: " + KnownTextEncodings() + ")");
+}
+
 }  // namespace
 
 TSectionPos TTextExporter::ReadConfiguration() {
     conf = TBaseExporter::ReadConfiguration();
     if (!conf.Section.empty() && SectionExists(conf.Section, "FILEFORMAT"))
         UnixFormat = ConfigValue(conf, "FILEFORMAT") == "unix";
+    if (!conf.Section.empty() && SectionExists(conf.Section, "ENCODING"))
+        FEncoder = TTextEncoder(ReadEncodingKey(ConfigValueDef(conf, "ENCODING", "UTF-8")));
     return conf;
 }
 
@@ -63,17 +73,37 @@ void TTextExporter::ExportData() {
         if (FHttp)
             UploadSpool(TableName(*dataSets[i]));
         else
-            Publish(own);
+            PublishText(own);
     }
     if (!FFileByDataset && FHttp)
         UploadSpool(ExtractFileName(FileNameFor("")));
     else if (!FFileByDataset)
-        Publish(all);
+        PublishText(all);
+}
+
+void TTextExporter::PublishText(TExportOutput& output) {
+    const bool published = output.Publishable();
+    Publish(output);
+    if (published)
+        WarnReplaced(output.Path());
+    else
+        FEncoder.TakeReplaced();  // nothing was delivered to warn about
 }
 
 void TTextExporter::UploadSpool(const std::string& key) {
     UploadLines(*FSpool, key);
     FSpool->Clear();
+    WarnReplaced("the upload \"" + key + "\"");
+}
+
+void TTextExporter::WarnReplaced(const std::string& where) {
+    const std::int64_t count = FEncoder.TakeReplaced();
+    if (count == 0)
+        return;
+    const bool one = count == 1;
+    LogWarning("Warning: " + std::to_string(count) + (one ? " character has" : " characters have") + " no form in " +
+               TextEncodingName(FEncoder.Encoding()) + (one ? " and was" : " and were") + " written as \"?\" in " +
+               where);
 }
 
 // Each dataset with the later datasets linked to it as details.
@@ -122,8 +152,9 @@ void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>&
 }
 
 void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
+    const std::string_view bytes = FEncoder.Encode(line);
     if (FSpool) {
-        FSpool->Add(line);
+        FSpool->Add(bytes);
         output.CountRow();
         return;
     }
@@ -131,9 +162,10 @@ void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
         output.SetPath(FileNameFor(""));
         FPathPending = false;
     }
-    if (output.Rows() == 0 && !UnixFormat)
+    // The byte-order mark marks UTF-8 only.
+    if (output.Rows() == 0 && !UnixFormat && FEncoder.Encoding() == TTextEncoding::Utf8)
         output.Write(kByteOrderMark);
-    output.Write(line);
+    output.Write(bytes);
     output.Write(UnixFormat ? "\n" : "\r\n");
     output.CountRow();
 }

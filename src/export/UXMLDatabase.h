@@ -25,6 +25,9 @@
 
 namespace brevan {
 
+// The encoding the file declares and is written in.
+inline constexpr const char* kXMLFileEncoding = "ISO-8859-1";
+
 class TXMLTable {
 public:
     // Raises "DataSet not defined." without a dataset.
@@ -96,7 +99,7 @@ private:
     std::string FDateFormat = "yyyy-MM-dd";
     std::string FDateTimeFormat = "yyyy-MM-dd'T'hh:nn:ss";
     std::string FTimeFormat = "hh:nn:ss";
-    std::string FEncoding = "ISO-8859-1";
+    std::string FEncoding = kXMLFileEncoding;
 };
 
 class TXMLExporter : public TBaseExporter {

@@ -1,6 +1,7 @@
 // The XML writer: the script's datasets into XML data files.
 #include "export/UXMLDatabase.h"
 
+#include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -13,6 +14,11 @@ TSectionPos TXMLExporter::ReadConfiguration() {
     if (!conf.Section.empty()) {
         RootNode = ConfigValueDef(conf, "ROOTNODE", RootNode);
         XMLVERSION = StrToIntDef(ConfigValueDef(conf, "XMLVERSION", "2"), 2);
+        // The file is always in the encoding it declares.
+        if (SectionExists(conf.Section, "ENCODING"))
+            throw Exception("ENCODING \"" + Trim(ConfigValue(conf, "ENCODING")) +
+                            "\" does not apply: the XML data file declares its own encoding (" + kXMLFileEncoding +
+                            ")");
     }
     return conf;
 }

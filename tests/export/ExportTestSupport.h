@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +57,8 @@ public:
         return FModule.AddDataSet(std::move(query), name, master);
     }
     TReportDataModuleEx& Module() { return FModule; }
+    // Where the writers' warnings go; the run log when empty.
+    std::function<void(std::string_view)> WarningLog;
 
     // Runs a writer of the kind into folder; returns the published files.
     template <class TWriter>
@@ -69,6 +72,8 @@ public:
         writer.SetSettingsFile(settingsFile);
         writer.SetRunFiles(runFiles);
         writer.SetGroupDataSet(group);
+        if (WarningLog)
+            writer.SetWarningLog(WarningLog);
         writer.Execute();
         return writer.PublishedFiles();
     }

@@ -134,6 +134,22 @@ TEST_F(UploadWriterTest, OneOutputPerDatasetContinuesTheLineNumbers) {
     EXPECT_EQ(requests[1].Body, NumberLines(1, 5));
 }
 
+TEST_F(UploadWriterTest, LinesAreSentInTheEncodingOfTheOutput) {
+    FSource.Exec("create table NAMES (ID integer, NAME varchar(40))");
+    FSource.Exec("insert into NAMES values (1, 'Pão de açúcar'), (2, 'Ω €')");
+    FModule.AddDataSet(FSource.Query("select ID, NAME from NAMES order by ID"), "NAMES");
+    TSepExporter writer;
+    writer.SetWarningLog([this](std::string_view m) { FLog.emplace_back(m); });
+    Run(writer, "<FILENAME>NAMES.TXT</FILENAME><HTTP>TRUE</HTTP><ENCODING>windows-1252</ENCODING>"
+                "<NAMES>[s1:]</NAMES>");
+
+    const auto requests = FServer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Body, "\"P\xE3o de a\xE7\xFA" "car\";\r\n\"? \x80\";\r\n");
+    EXPECT_EQ(FLog, std::vector<std::string>{"Warning: 1 character has no form in windows-1252 and was written as "
+                                             "\"?\" in the upload \"NAMES.TXT\""});
+}
+
 TEST_F(UploadWriterTest, XmlWriterUploadsTheFileItWrote) {
     AddNumbers("SALES", 2);
     TXMLExporter writer;
