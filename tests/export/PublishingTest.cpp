@@ -80,7 +80,8 @@ TEST_F(PublishingTest, AColumnThatFailsConversionAtTheThirdRowLeavesTheOldFile) 
         run.Add("A", "select ID from N order by ID");
         run.Add("B", "select 'text' as T from N where ID = :ID and ID = 3", "A");
         EXPECT_EQ(MessageOf([&] { kind.Run(run, FFolder.Path(), Settings()); }),
-                  "Error converting \"k0:yyyy\" on field \"T\"!\n\rColumn \"T\" does not hold a date or time");
+                  "Error converting \"k0:yyyy\" on field \"T\"!\n\rColumn \"T\" does not hold a date or time"
+                  "\n\rdataset B, row 1 (in dataset A, row 3), column T (text), item [k0:yyyy]");
         ExpectOldFileAlone();
     }
 }

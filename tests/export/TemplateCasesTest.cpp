@@ -93,14 +93,18 @@ struct TErrorCase {
     const char* Message;
 };
 
+// Each message ends with the place: dataset, row, column and its type, item.
 const TErrorCase ErrorCases[] = {
-    {"[sZZ:]", "Error converting \"sZZ:\"!\n\rCould not find field!"},
-    {"[s0]", "Error converting \"s0\"!\n\rIndex not defined for s0"},
-    {"[d0:]", "Error converting \"d0:\"!\n\rFormat '%0:d' invalid or incompatible with argument"},
-    {"[kB:yyyy]", "Error converting \"k1:yyyy\" on field \"B\"!\n\rColumn \"B\" does not hold a date or time"},
-    {"[k1:yyyy]", "Error converting \"k1:yyyy\"!\n\rColumn \"B\" does not hold a date or time"},
-    {"[k40:yyyy]", "Error converting \"k40:yyyy\"!\n\rThe row has no value at index 40"},
-    {"[s40:]", "Error converting \"s40:\"!\n\rNo argument for format '%40:s'"},
+    {"[sZZ:]", "Error converting \"sZZ:\"!\n\rCould not find field!\n\rdataset T, row 1, item [sZZ:]"},
+    {"[s0]", "Error converting \"s0\"!\n\rIndex not defined for s0\n\rdataset T, row 1, item [s0]"},
+    {"[d0:]", "Error converting \"d0:\"!\n\rFormat '%0:d' invalid or incompatible with argument"
+              "\n\rdataset T, row 1, column A (text), item [d0:]"},
+    {"[kB:yyyy]", "Error converting \"k1:yyyy\" on field \"B\"!\n\rColumn \"B\" does not hold a date or time"
+                  "\n\rdataset T, row 1, column B (integer), item [k1:yyyy]"},
+    {"[k1:yyyy]", "Error converting \"k1:yyyy\"!\n\rColumn \"B\" does not hold a date or time"
+                  "\n\rdataset T, row 1, column B (integer), item [k1:yyyy]"},
+    {"[k40:yyyy]", "Error converting \"k40:yyyy\"!\n\rThe row has no value at index 40\n\rdataset T, row 1, item [k40:yyyy]"},
+    {"[s40:]", "Error converting \"s40:\"!\n\rNo argument for format '%40:s'\n\rdataset T, row 1, item [s40:]"},
 };
 
 TEST_F(TemplateCaseTest, APlaceholderThatCannotBeFormattedFailsTheWriterNamingIt) {
