@@ -336,7 +336,7 @@ const std::vector<TFieldInfo>& TDACDatabase::GetFieldNames(const std::string& ta
         entry = FindTable(tableName);
     }
     if (!entry)
-        throw Exception(FormatMessage("Table %s not found.", {tableName}));
+        throw Exception(FormatFixed("Table %s not found.", {tableName}));
     if (!entry->Fields)
         entry->Fields = ReadFields(entry->Name);
     if (list) {

@@ -27,14 +27,14 @@ bool IsIdentifier(const std::string& name) {
 std::int64_t FirstValue(TODBCConnection& connection, const std::string& sql) {
     std::vector<TTextRow> rows = QueryTextRows(connection, sql);
     if (rows.empty() || rows[0].empty() || !rows[0][0])
-        throw EDatabaseError(FormatMessage("Generator query returned no value: %s", {sql}));
+        throw EDatabaseError(FormatFixed("Generator query returned no value: %s", {sql}));
     return std::strtoll(rows[0][0]->c_str(), nullptr, 10);
 }
 
 std::int64_t SequenceValue(TODBCConnection& connection, TDBType type, const std::string& name,
                            std::int64_t increment) {
     if (increment < 0)
-        throw EDatabaseError(FormatMessage("Generator %s cannot go back on this database", {name}));
+        throw EDatabaseError(FormatFixed("Generator %s cannot go back on this database", {name}));
     if (type == DBPostgreSQL) {
         ExecuteText(connection, "CREATE SEQUENCE IF NOT EXISTS " + name);
         if (increment == 0)
@@ -105,7 +105,7 @@ std::string SQLiteGeneratorFile(const std::string& databaseFile) {
 
 std::int64_t GenID(TDACDatabase& database, const std::string& name, std::int64_t increment) {
     if (!IsIdentifier(name))
-        throw EDatabaseError(FormatMessage("Invalid generator name: %s", {name}));
+        throw EDatabaseError(FormatFixed("Invalid generator name: %s", {name}));
     if (!database.Connected())
         database.Open();
     TDBType type = database.DBType();

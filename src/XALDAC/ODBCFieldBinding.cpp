@@ -53,7 +53,7 @@ std::string UniqueFieldName(const std::string& columnName, const std::vector<std
     if (!columnName.empty() && !IsNameTaken(columnName, taken))
         return columnName;
     for (int n = 1;; ++n) {
-        std::string name = columnName.empty() ? FormatMessage("%s%d", {"COLUMN", n}) : FormatMessage("%s_%d", {columnName, n});
+        std::string name = columnName.empty() ? FormatFixed("%s%d", {"COLUMN", n}) : FormatFixed("%s_%d", {columnName, n});
         if (!IsNameTaken(name, taken))
             return name;
     }
@@ -127,7 +127,7 @@ TODBCFieldBinding::TColumnCopy TODBCFieldBinding::Plan(const TODBCColumn& column
     } else if (IsDateTimeC(c) || (c == SQL_C_BINARY && column.SQLType() == SQL_SS_TIME2)) {
         fixed(TCopy::cpDateTime, TFieldStorage::fsDateTime, sizeof(TDateTime));
     } else {
-        throw EDatabaseError(FormatMessage("Unsupported data type %s", {column.Name()}));
+        throw EDatabaseError(FormatFixed("Unsupported data type %s", {column.Name()}));
     }
     FRecordSize += 1 + dataSize;
     return copy;

@@ -194,7 +194,7 @@ void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
         if (rc != SQL_SUCCESS) {
             if (monitored)
                 SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
-                                    FormatMessage("SQLDescribeParam error on param nº %d ( %s) \n\r%s",
+                                    FormatFixed("SQLDescribeParam error on param nº %d ( %s) \n\r%s",
                                            {i + 1, param.Name(), GetDiagText(SQL_HANDLE_STMT, handle, rc)}) +
                                         "\n\rSQL:\n\r" + FSQL.Text());
         } else {
@@ -265,7 +265,7 @@ void TODBCCustomStatement::BindParam(int number) {
         error.SetOriginalSQL(FSQL);
         error.SetProcessedSQL(TStringList(FProcessedSQL));
         throw EODBCError(error,
-                         FormatMessage("%s\n\r on Param : %s , CType : %d , SQLType : %d, ColDef %d, Scale : %d, ValueMax : %d ",
+                         FormatFixed("%s\n\r on Param : %s , CType : %d , SQLType : %d, ColDef %d, Scale : %d, ValueMax : %d ",
                                 {error.Message(), param.Name(), cType, sqlType, size, digits, bufferLength}));
     }
 }

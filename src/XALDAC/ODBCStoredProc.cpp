@@ -108,7 +108,7 @@ void TODBCStoredProc::BuildCallText() {
             arguments += "?";
         }
     }
-    const std::string text = FormatMessage("{%s call %s (%s)}", {hasResult ? "?=" : "",
+    const std::string text = FormatFixed("{%s call %s (%s)}", {hasResult ? "?=" : "",
                                                           QuoteName(name, Connection()->QuoteChar()), arguments});
     SetSQLText(text);
     TODBCParams& params = Statement().Params();

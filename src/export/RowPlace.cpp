@@ -1,5 +1,6 @@
 #include "export/RowPlace.h"
 
+#include "XALDAC/DataSet.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
 
@@ -31,15 +32,19 @@ std::string ExpectedForm(const TField& field, const TFormatSettings& formats) {
             return "yyyy-mm-dd hh:nn:ss";
         case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
             return "digits, such as -123";
-        default:
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
             return "digits with a \".\" before the decimals, such as -1234.5";
+        case ftBoolean:
+            return "True, False or a number";
+        default:
+            return "a value of the column's type";
     }
 }
 
 }  // namespace
 
 std::string TRowPlace::Text() const {
-    std::string text = "dataset " + DataSet + ", row " + std::to_string(Row);
+    std::string text = Row > 0 ? Source + ", row " + std::to_string(Row) : Source;
     if (Master)
         text += " (in " + Master->Text() + ")";
     return text;
@@ -59,11 +64,10 @@ std::string ColumnKindText(const TField& field) {
     }
 }
 
-void ThrowWithPlace(const std::exception& error, const TRowPlace& place, const TField& field,
-                    const TFormatSettings& formats) {
+void ThrowWithPlace(const std::exception& error, const TRowPlace& place, const TField& field) {
     throw Exception(std::string(error.what()) + ": " + place.Text() + ", column " + field.Name() + ": " +
-                    ValueText(field) + " is not a " + ColumnKindText(field) + " (expected " +
-                    ExpectedForm(field, formats) + ")");
+                    ValueText(field) + " is not a valid " + ColumnKindText(field) + " (expected " +
+                    ExpectedForm(field, field.DataSet().Formats) + ")");
 }
 
 }  // namespace brevan

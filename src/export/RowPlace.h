@@ -8,24 +8,29 @@
 #include <string>
 
 #include "XALDAC/Field.h"
-#include "rtl/FormatSettings.h"
 
 namespace brevan {
 
 struct TRowPlace {
-    std::string DataSet;
+    // What the rows come from: "dataset VENDAS", "the grouping statement".
+    std::string Source;
+    // The row, from 1; 0 when the rows are not counted.
     std::int64_t Row = 0;
     const TRowPlace* Master = nullptr;
 
+    // The rows of a script dataset.
+    static TRowPlace OfDataSet(const std::string& tableName, const TRowPlace* master = nullptr) {
+        return {"dataset " + tableName, 0, master};
+    }
     // "dataset ITENS, row 2 (in dataset VENDAS, row 1)".
     std::string Text() const;
 };
 
 // Raises the error again with its place added: `Invalid data conversion:
-// dataset VENDAS, row 3, column DATA: "2026-13-01" is not a date (expected
-// yyyy-mm-dd)`. The value is cut to 64 characters.
-[[noreturn]] void ThrowWithPlace(const std::exception& error, const TRowPlace& place, const TField& field,
-                                 const TFormatSettings& formats);
+// dataset VENDAS, row 3, column DATA: "2026-13-01" is not a valid date
+// (expected yyyy-mm-dd)`. The value is cut to 64 characters; the expected
+// forms are those the field's dataset reads (ISO, then the run's formats).
+[[noreturn]] void ThrowWithPlace(const std::exception& error, const TRowPlace& place, const TField& field);
 
 // "date", "number", "text", ... : what a column holds, in a person's words.
 std::string ColumnKindText(const TField& field);

@@ -72,8 +72,7 @@ std::string InsideFolder(const std::string& folder, const std::string& entry) {
 
 }  // namespace
 
-void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place,
-                   const TFormatSettings& formats) {
+void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place) {
     const int count = dataSet.FieldCount();
     values.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -81,7 +80,7 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace&
         try {
             AssignValue(field, values[static_cast<size_t>(i)]);
         } catch (const std::exception& error) {
-            ThrowWithPlace(error, place, field, formats);
+            ThrowWithPlace(error, place, field);
         }
     }
 }
@@ -160,7 +159,7 @@ std::string TBaseExporter::ExpandFileNames(const std::string& text) {
     } mode(*this);
     TRowValues values;
     if (FGroupDataSet && FGroupDataSet->Active())
-        FillRowValues(*FGroupDataSet, values, TRowPlace{"of the grouping statement", 1, nullptr}, FFormats);
+        FillRowValues(*FGroupDataSet, values, TRowPlace{"the grouping statement"});
     return ExpandTemplate(text, values, FGroupDataSet);
 }
 
@@ -170,7 +169,7 @@ std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
         if (FFileNames.Count() == 0)
             throw Exception("FILENAME names no output file.");
         if (FFileNames.Count() > 1)
-            throw Exception(FormatMessage("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
+            throw Exception(FormatFixed("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
         return InsideFolder(folder, Trim(FFileNames[0]));
     }
     const std::string table = Trim(dataSetName).substr(std::min<size_t>(1, Trim(dataSetName).size()));

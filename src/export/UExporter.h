@@ -42,8 +42,7 @@ using TRowValues = std::vector<TExportValue>;
 
 // Fills values (sized to the dataset's fields) from the current row; a value
 // that cannot be read raises an error naming place, column and value.
-void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place,
-                   const TFormatSettings& formats);
+void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place);
 
 // One piece of a line template: literal text or a placeholder, read once so
 // that each row only formats its values.
@@ -104,8 +103,6 @@ public:
     const std::string& OutputDir() const { return FOutputDir; }
     // The files this writer published, in order.
     const std::vector<std::string>& PublishedFiles() const { return FPublished.Paths(); }
-    // The formats this writer writes with: the run's, its start and its CONFIG keys.
-    const TFormatSettings& Formats() const { return FFormats; }
 
     virtual TSectionPos ReadConfiguration();
     virtual void Execute();

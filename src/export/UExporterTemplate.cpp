@@ -177,8 +177,8 @@ void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts
         } catch (const std::exception& error) {
             const std::string message =
                 part.FieldName.empty()
-                    ? FormatMessage("Error converting \"%s\"!", {part.Text})
-                    : FormatMessage("Error converting \"%s\" on field \"%s\"!", {part.Text, part.FieldName});
+                    ? FormatFixed("Error converting \"%s\"!", {part.Text})
+                    : FormatFixed("Error converting \"%s\" on field \"%s\"!", {part.Text, part.FieldName});
             throw Exception(message + "\n\r" + error.what() + "\n\r" + ItemPlace(dataSet, part, row));
         }
         if (FFileNamePlaceholders)
@@ -214,7 +214,7 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
         AppendFormatDateTime(FValueText, part.Picture, Now(), FFormats);
     } else {
         if (part.Index >= values.size())
-            throw EConvertError(FormatMessage("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
+            throw EConvertError(FormatFixed("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
         const double* value = std::get_if<double>(&values[part.Index]);
         if (!value)
             throw EConvertError("Column \"" + ColumnName(dataSet, part.Index) + "\" does not hold a date or time");

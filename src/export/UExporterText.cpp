@@ -139,10 +139,10 @@ void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>&
     TTextTable& table = tables[index];
     const TLineTemplate& parts = OpenTable(table);
     TDataSet& dataSet = *table.DataSet;
-    TRowPlace place{TableName(dataSet), 0, master};
+    TRowPlace place = TRowPlace::OfDataSet(TableName(dataSet), master);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         ++place.Row;
-        FillRowValues(dataSet, table.Values, place, Formats());
+        FillRowValues(dataSet, table.Values, place);
         table.Line.clear();
         AppendExpanded(table.Line, parts, table.Values, &dataSet, &place);
         WriteLine(output, table.Line);

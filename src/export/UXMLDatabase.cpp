@@ -129,7 +129,7 @@ void TXMLDatabase::WriteRow(TByteSink& out, TXMLTable& table, std::string& buffe
         try {
             AppendValue(buffer, text, field);
         } catch (const std::exception& error) {
-            ThrowWithPlace(error, place, field, table.DataSet->Formats);
+            ThrowWithPlace(error, place, field);
         }
         buffer.append("</").append(column.Element).append(">\r\n");
     }
@@ -193,7 +193,7 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
     TByteSink& out = sinkOf(table);
     std::string buffer, text;
     std::int64_t rows = 0;
-    TRowPlace place{table.TableName, 0, master};
+    TRowPlace place = TRowPlace::OfDataSet(table.TableName, master);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         ++place.Row;
         WriteRow(out, table, buffer, text, place);

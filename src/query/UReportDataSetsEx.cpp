@@ -304,7 +304,7 @@ void TReportDataModuleEx::OpenQuery(TXALDACQuery& query) {
         OnAfterExecuteQuery(*this, query);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FExecutionResult.Add((FName.empty() ? std::string("Query ?????") : FName) + " : " +
-                         FormatMessage("%5.3f", {seconds}) + " s.");
+                         FormatFixed("%5.3f", {seconds}) + " s.");
 }
 
 void TReportDataModuleEx::ApplyTranslations(TXALDACQuery& query, bool textHandlers) {

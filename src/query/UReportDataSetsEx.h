@@ -66,7 +66,6 @@ public:
     void SetAppParams(const TODBCParams& params);
 
     // The run's formats, passed to every query and to the script blocks.
-    const TFormatSettings& Formats() const { return FFormats; }
     void SetFormats(const TFormatSettings& formats) { FFormats = formats; }
 
     // Passed to every query: the writers never go back.

@@ -217,7 +217,7 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, 
     return Format(fmt, std::span<const FormatArg>(args.begin(), args.size()), fs);
 }
 
-std::string FormatMessage(std::string_view fmt, std::initializer_list<FormatArg> args) {
+std::string FormatFixed(std::string_view fmt, std::initializer_list<FormatArg> args) {
     return Format(fmt, args, CFormats());
 }
 

@@ -79,8 +79,9 @@ private:
 // e f g n m (floats), s (texts). Widths and text precisions count characters.
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, const TFormatSettings& fs);
 std::string Format(std::string_view fmt, std::span<const FormatArg> args, const TFormatSettings& fs);
-// The system's own messages: Format with the C formats, the same text in every locale.
-std::string FormatMessage(std::string_view fmt, std::initializer_list<FormatArg> args);
+// Format with the C formats: texts that read the same in every locale (the
+// system's messages, generated names, SQL text).
+std::string FormatFixed(std::string_view fmt, std::initializer_list<FormatArg> args);
 // Appends the formatted text to out.
 void FormatTo(std::string& out, std::string_view fmt, std::span<const FormatArg> args, const TFormatSettings& fs);
 

@@ -143,7 +143,7 @@ TEST(Format, UsesTheFormatsItIsGiven) {
     EXPECT_EQ(Format("%.1f", {1.5}, comma), "1,5");
     EXPECT_EQ(FloatToStr(2.25, comma), "2,25");
     EXPECT_EQ(StrToFloat("2,5", comma), 2.5);
-    EXPECT_EQ(FormatMessage("%.1f", {1.5}), "1.5");  // messages read alike in every locale
+    EXPECT_EQ(FormatFixed("%.1f", {1.5}), "1.5");  // the same text in every locale
 }
 
 TEST(FormatFloat, PicturesSectionsAndRounding) {
