@@ -28,7 +28,7 @@ void TDACQuery::SynchroniseConnection() {
     if (!FTransaction || !FTransaction->DefaultDatabase())
         return;
     TODBCConnection* connection = FTransaction->GetConnection();
-    if (connection != TODBCCustomDataSetEx::Connection() && !Active())
+    if (connection != TODBCCustomDataSet::Connection() && !Active())
         SetConnection(connection);
 }
 

@@ -12,8 +12,8 @@ void TDACStoredProc::SynchroniseConnection() {
     if (!FTransaction)
         return;
     TODBCConnection* connection = FTransaction->GetConnection();
-    if (connection != TODBCCustomDataSetEx::Connection() && !Active())
-        TODBCCustomDataSetEx::SetConnection(connection);
+    if (connection != TODBCCustomDataSet::Connection() && !Active())
+        TODBCCustomDataSet::SetConnection(connection);
 }
 
 void TDACStoredProc::EnsureConnection() {

@@ -102,6 +102,7 @@ void TDataSet::DoOpen() {
         throw;
     }
     FState = dsBrowse;
+    ++FRecordSerial;
     FNeedFirst = true;
     FBof = true;
     FEof = false;
@@ -112,6 +113,7 @@ void TDataSet::DoOpen() {
 void TDataSet::DoClose() {
     Notify(BeforeClose);
     FState = dsInactive;
+    ++FRecordSerial;
     FNeedFirst = false;
     ClearCurrent();
     FBof = FEof = true;
@@ -189,9 +191,12 @@ void TDataSet::PositionOnFirst() {
 
 void TDataSet::First() {
     CheckActive();
+    // On the first record already (nothing moved since the open or the last
+    // First): listeners hear of the scroll, but the record is the same.
+    const bool onFirst = FBof && !FEof;
     Notify(BeforeScroll);
     PositionOnFirst();
-    Scrolled();
+    Scrolled(!onFirst);
 }
 
 void TDataSet::Next() {
@@ -257,11 +262,14 @@ bool TDataSet::IsEmpty() { return Bof() && Eof(); }
 
 void TDataSet::Refresh() {
     CheckActive();
+    ++FRecordSerial;
     InternalRefresh();
     DataEvent(TDataEvent::deDataSetChange);
 }
 
-void TDataSet::Scrolled() {
+void TDataSet::Scrolled(bool moved) {
+    if (moved)
+        ++FRecordSerial;
     Notify(AfterScroll);
     DataEvent(TDataEvent::deDataSetScroll);
 }

@@ -110,6 +110,11 @@ public:
 
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeScroll, AfterScroll;
 
+    // Changes whenever another record may have become current: an open or
+    // close, a move, a refresh; First on the first record leaves it. A
+    // detail compares it to tell whether its master moved.
+    std::uint64_t RecordSerial() const { return FRecordSerial; }
+
     // The master data source of a detail dataset; null for others.
     virtual TDataSource* DataSource() const { return nullptr; }
     // Whether this dataset is source, directly or through masters, of dataSource.
@@ -151,8 +156,9 @@ protected:
     void ClearCurrent() { FCurrent = {}; }
     void SetCurrent(const TRecordView& view) { FCurrent = view; }
     void SetBofEof(bool bof, bool eof) { FBof = bof; FEof = eof; }
-    // Sends a scroll to listeners and links after a direct move.
-    void Scrolled();
+    // Sends a scroll to listeners and links after a direct move (moved: to
+    // another record).
+    void Scrolled(bool moved = true);
     void DataEvent(TDataEvent event);
     // Positions on the first record without telling anyone (after opening).
     void PositionOnFirst();
@@ -175,6 +181,7 @@ private:
     bool FBof = true;
     bool FEof = true;
     bool FNeedFirst = false;
+    std::uint64_t FRecordSerial = 0;
     int FDisableCount = 0;
     bool FChangedWhileDisabled = false;
     bool FActiveWhenDisabled = false;

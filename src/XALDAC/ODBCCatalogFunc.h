@@ -41,7 +41,7 @@ private:
     TODBCDrvType FDriver = drvtUnspecified;
 };
 
-class TODBCCatalogFunc : public TODBCCustomDataSetEx {
+class TODBCCatalogFunc : public TODBCCustomDataSet {
 public:
     ~TODBCCatalogFunc() override;
 

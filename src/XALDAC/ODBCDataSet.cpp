@@ -22,7 +22,7 @@ void TODBCDataLink::RecordChanged(TField* field) {
 }
 
 void TODBCDataLink::RefreshDetail() {
-    if (!FDataSet->Active() || !Active())
+    if (!FDataSet->Active() || !Active() || FDataSet->ShowsMasterRecord())
         return;
     FDataSet->DisableControls();
     try {
@@ -39,7 +39,10 @@ void TODBCDataLink::RefreshDetail() {
 
 TODBCCustomDataSet::TODBCCustomDataSet() : FDataLink(*this) {}
 
-TODBCCustomDataSet::~TODBCCustomDataSet() = default;
+TODBCCustomDataSet::~TODBCCustomDataSet() {
+    if (FConnection)
+        FConnection->UnRegisterDataSet(this);
+}
 
 void TODBCCustomDataSet::SetUniDirectional(bool value) {
     CheckInactive();
@@ -55,6 +58,11 @@ void TODBCCustomDataSet::SetDataSource(TDataSource* value) {
     if (IsLinkedTo(value))
         throw EDatabaseError("Circular datalinks are not allowed");
     FDataLink.SetDataSource(value);
+}
+
+bool TODBCCustomDataSet::ShowsMasterRecord() const {
+    const TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
+    return master && master->Active() && FPhyRecCount == 0 && master->RecordSerial() == FMasterSerial;
 }
 
 void TODBCCustomDataSet::CheckBiDirectional() {
@@ -96,10 +104,17 @@ void TODBCCustomDataSet::BindFields() {
     SetFields(FBinding.TakeFields());
 }
 
+TODBCCursor* TODBCCustomDataSet::RunSource() {
+    TODBCCursor* cursor = ExecuteCursor();
+    const TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
+    FMasterSerial = master ? master->RecordSerial() : 0;
+    return cursor && cursor->Active() ? cursor : nullptr;
+}
+
 bool TODBCCustomDataSet::InternalOpen() {
     ResetCache();
-    FCursor = ExecuteCursor();
-    if (!FCursor || !FCursor->Active())
+    FCursor = RunSource();
+    if (!FCursor)
         return false;
     BindFields();
     if (OnCreateFields)
@@ -119,11 +134,9 @@ void TODBCCustomDataSet::InternalRefresh() {
     FCursor = nullptr;
     CloseCursor();
     ResetCache();
-    FCursor = ExecuteCursor();
-    if (FCursor && FCursor->Active())
+    FCursor = RunSource();
+    if (FCursor)
         BindFields();
-    else
-        FCursor = nullptr;
     PositionOnFirst();
     if (bookmark && *bookmark > 0) {
         while (*bookmark >= FPhyRecCount && FetchRow()) {
@@ -250,12 +263,7 @@ void TODBCCustomDataSet::GotoBookmark(const TBookmark& bookmark) {
 
 // ---------------------------------------------------------------- connection
 
-TODBCCustomDataSetEx::~TODBCCustomDataSetEx() {
-    if (FConnection)
-        FConnection->UnRegisterDataSet(this);
-}
-
-void TODBCCustomDataSetEx::SetConnection(TODBCConnection* connection) {
+void TODBCCustomDataSet::SetConnection(TODBCConnection* connection) {
     if (connection == FConnection)
         return;
     CheckInactive();
@@ -268,9 +276,9 @@ void TODBCCustomDataSetEx::SetConnection(TODBCConnection* connection) {
 }
 
 // The statement hears of it by itself.
-void TODBCCustomDataSetEx::ConnectionDestroyed() { FConnection = nullptr; }
+void TODBCCustomDataSet::ConnectionDestroyed() { FConnection = nullptr; }
 
-void TODBCCustomDataSetEx::EnsureConnection() {
+void TODBCCustomDataSet::EnsureConnection() {
     if (!FConnection)
         throw EDatabaseError("Connection property not assigned");
     if (!FConnection->Connected())

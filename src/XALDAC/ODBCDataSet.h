@@ -1,10 +1,11 @@
-// The buffering dataset over an ODBC cursor: rows are fetched only when
-// navigation needs them, converted once into fixed-size records kept in
-// chunks; a uni-directional dataset keeps the current and the previous row
-// only. TODBCCustomDataSetEx adds the connection; TODBCDataLink makes a
-// dataset the detail of a master data source.
+// The buffering dataset over an ODBC cursor on a connection: rows are
+// fetched only when navigation needs them, converted once into fixed-size
+// records kept in chunks; a uni-directional dataset keeps the current and the
+// previous row only. TODBCDataLink makes a dataset the detail of a master
+// data source.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -20,7 +21,8 @@ namespace brevan {
 
 class TODBCCustomDataSet;
 
-// Re-opens its detail dataset whenever the master opens or moves.
+// Runs its detail dataset again (closed and reopened, so that it takes the
+// master's values) whenever the master opens or moves to another record.
 class TODBCDataLink : public TDataLink {
 public:
     explicit TODBCDataLink(TODBCCustomDataSet& dataSet) : FDataSet(&dataSet) {}
@@ -35,12 +37,24 @@ private:
     TODBCCustomDataSet* FDataSet;
 };
 
-class TODBCCustomDataSet : public TDataSet {
+// Registered with its connection, so that closing the connection closes the
+// dataset and a pool can detach it.
+class TODBCCustomDataSet : public TDataSet, public TODBCConnectionClient {
 public:
     using TDataSetEvent = std::function<void(TODBCCustomDataSet& dataSet)>;
 
     TODBCCustomDataSet();
     ~TODBCCustomDataSet() override;
+
+    TODBCConnection* Connection() const { return FConnection; }
+    // Only while inactive; null detaches.
+    void SetConnection(TODBCConnection* connection);
+    // The statement handle.
+    virtual SQLHSTMT Handle() const = 0;
+
+    bool ClientActive() const override { return Active(); }
+    void CloseClient() override { Close(); }
+    void ConnectionDestroyed() override;
 
     // Only while inactive.
     bool UniDirectional() const { return FUniDirectional; }
@@ -77,7 +91,18 @@ public:
     int ChunkCount() const { return FCache.ChunkCount(); }
     int RecordSlots() const { return FCache.RecordSlots(); }
 
+    // A detail that ran for its master's current record and has read no row
+    // since: running it again would give what it holds.
+    bool ShowsMasterRecord() const;
+
 protected:
+    // Called whenever the dataset is about to need its connection (opening,
+    // preparing, executing): "Connection property not assigned" without one;
+    // a closed connection is opened. Derived datasets may do more here.
+    virtual void EnsureConnection();
+    // The connection changed: the statement follows it.
+    virtual void ConnectionChanged() {}
+
     // Runs the source; its cursor, open before the first row, or null when
     // the source gives no result set.
     virtual TODBCCursor* ExecuteCursor() = 0;
@@ -95,11 +120,15 @@ protected:
 
 private:
     void BindFields();
+    // Runs the source; the cursor when it gave a result set, else null.
+    TODBCCursor* RunSource();
     bool FetchRow();
     void MakeCurrent(int position);
     void ResetCache();
 
+    TODBCConnection* FConnection = nullptr;
     TODBCDataLink FDataLink;
+    std::uint64_t FMasterSerial = 0;  // the master's record serial when the source last ran
     TODBCCursor* FCursor = nullptr;
     TODBCFieldBinding FBinding;
     TODBCRecordCache FCache;
@@ -107,34 +136,6 @@ private:
     int FPhyRecCount = 0;
     int FBufferChunks = 32;
     bool FUniDirectional = false;
-};
-
-// A dataset on a connection. Registered with it, so that closing the
-// connection closes the dataset and a pool can detach it.
-class TODBCCustomDataSetEx : public TODBCCustomDataSet, public TODBCConnectionClient {
-public:
-    ~TODBCCustomDataSetEx() override;
-
-    TODBCConnection* Connection() const { return FConnection; }
-    // Only while inactive; null detaches.
-    void SetConnection(TODBCConnection* connection);
-    // The statement handle.
-    virtual SQLHSTMT Handle() const = 0;
-
-    bool ClientActive() const override { return Active(); }
-    void CloseClient() override { Close(); }
-    void ConnectionDestroyed() override;
-
-protected:
-    // Called whenever the dataset is about to need its connection (opening,
-    // preparing, executing): "Connection property not assigned" without one;
-    // a closed connection is opened. Derived datasets may do more here.
-    virtual void EnsureConnection();
-    // The connection changed: the statement follows it.
-    virtual void ConnectionChanged() {}
-
-private:
-    TODBCConnection* FConnection = nullptr;
 };
 
 }  // namespace brevan

@@ -12,7 +12,7 @@
 
 namespace brevan {
 
-class TODBCQuery : public TODBCCustomDataSetEx {
+class TODBCQuery : public TODBCCustomDataSet {
 public:
     TODBCQuery();
     ~TODBCQuery() override;

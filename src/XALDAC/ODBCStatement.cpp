@@ -50,8 +50,8 @@ std::string ValueText(const TODBCSQLVAR& item) {
 TODBCCustomStatement::TODBCCustomStatement()
     : FCursor(std::make_unique<TODBCCursor>(this, true)), FParams(std::make_unique<TODBCParams>(this)) {}
 
+// A derived class has dropped a stale handle in its own destructor already.
 TODBCCustomStatement::~TODBCCustomStatement() {
-    DropStaleHandle();
     FCursor->Close();
     FStmtHandle.Reset();
 }
@@ -73,6 +73,7 @@ void TODBCCustomStatement::DropStaleHandle() {
 
 void TODBCCustomStatement::AbandonHandle() {
     FStmtHandle.Abandon();
+    FHandleSQL.clear();
     FPrepared = false;
     ParamsBinded = false;
     FCursor->Close();
@@ -121,14 +122,19 @@ TODBCHandle TODBCCustomStatement::AllocateHandle() {
 
 void TODBCCustomStatement::SetPrepared(bool value) {
     DropStaleHandle();
-    if (value == FPrepared)
+    if (value == FPrepared) {
+        if (!value)
+            ReleaseHandle();
         return;
+    }
     if (IsCursorOpen())
         throw EDatabaseError("Cannot perform this operation on an open cursor");
-    if (value)
+    if (value) {
         InternalPrepare();
-    else
+    } else {
         InternalUnprepare();
+        ReleaseHandle();
+    }
 }
 
 // The markers of the SQL become parameters; values already given to
@@ -154,17 +160,32 @@ void TODBCCustomStatement::InternalPrepare() {
         throw EDatabaseError("There are not statements to run");
     if (trimmed == "SQL_NO_UNIQUE_KEY")
         throw EDatabaseError("Insufficient key column information for updating or refreshing");
+    const bool describe = ParamCheck && GetConnectionHandle();
+    if (FStmtHandle && FHandleSQL == FProcessedSQL && FHandleDescribed == describe) {
+        // The handle holds this very text prepared: it runs again as it is.
+        if (describe)
+            ApplyParamDescriptions();
+        FPrepared = true;
+        return;
+    }
     try {
         // Prepared and described on a local handle first: a failure frees it.
         TODBCHandle handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
+        FHandleSQL.clear();
         std::string text = FProcessedSQL;
         CheckODBC(ODBC().SQLPrepare(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
                   handle.Get());
+        FPrepareCounter = FPrepareCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FPrepareCounter + 1;
         if (SQLMonitor().HooksRegistered() > 0)
             SQLMonitor().LogSQL(this, TSQLMonitorAction::mPrepare, FProcessedSQL, FSQL.Text());
-        if (ParamCheck && GetConnectionHandle())
+        FParamDescriptions.clear();
+        if (describe) {
             DescribeParams(handle.Get());
+            ApplyParamDescriptions();
+        }
         FStmtHandle = std::move(handle);
+        FHandleSQL = FProcessedSQL;
+        FHandleDescribed = describe;
         FPrepared = true;
     } catch (EODBCError& error) {
         error.SetOriginalSQL(FSQL);
@@ -180,30 +201,40 @@ void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
     if (count != FParams->Count() && monitored)
         SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
                             "SQLDescribeParam error : Invalid param count." + FSQL.Text());
+    FParamDescriptions.assign(static_cast<size_t>(FParams->Count()), {});
+    if (GetDriver() == drvtSQLLite)
+        return;  // it describes every parameter as long text: each keeps the type of its value
+    for (int i = 0; i < FParams->Count(); ++i) {
+        TParamDescription& description = FParamDescriptions[static_cast<size_t>(i)];
+        SQLSMALLINT nullable = 0;
+        SQLRETURN rc = ODBC().SQLDescribeParam(handle, static_cast<SQLUSMALLINT>(i + 1), &description.Type,
+                                               &description.Size, &description.Digits, &nullable);
+        description.Described = rc == SQL_SUCCESS;
+        if (!description.Described && monitored)
+            SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
+                                FormatFixed("SQLDescribeParam error on param nº %d ( %s) \n\r%s",
+                                            {i + 1, (*FParams)[i].Name(), GetDiagText(SQL_HANDLE_STMT, handle, rc)}) +
+                                    "\n\rSQL:\n\r" + FSQL.Text());
+    }
+}
+
+void TODBCCustomStatement::ApplyParamDescriptions() {
     for (int i = 0; i < FParams->Count(); ++i) {
         TODBCParam& param = (*FParams)[i];
         if (param.IsNull())
             param.Clear();
         param.ODBCDrvType = GetDriver();
         if (GetDriver() == drvtSQLLite)
-            continue;  // it describes every parameter as long text: each keeps the type of its value
-        SQLSMALLINT type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLRETURN rc =
-            ODBC().SQLDescribeParam(handle, static_cast<SQLUSMALLINT>(i + 1), &type, &size, &digits, &nullable);
-        if (rc != SQL_SUCCESS) {
-            if (monitored)
-                SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
-                                    FormatFixed("SQLDescribeParam error on param nº %d ( %s) \n\r%s",
-                                           {i + 1, param.Name(), GetDiagText(SQL_HANDLE_STMT, handle, rc)}) +
-                                        "\n\rSQL:\n\r" + FSQL.Text());
-        } else {
-            type = CorrectSQLType(GetDriver(), type, size);
-            param.SetDataType(FieldTypeForSQLType(type, size));
-            param.SetColumnSize(size);
-            param.SetDecimalDigits(digits);
+            continue;
+        const auto index = static_cast<size_t>(i);
+        if (index < FParamDescriptions.size() && FParamDescriptions[index].Described) {
+            const TParamDescription& description = FParamDescriptions[index];
+            const SQLSMALLINT type = CorrectSQLType(GetDriver(), description.Type, description.Size);
+            param.SetDataType(FieldTypeForSQLType(type, description.Size));
+            param.SetColumnSize(description.Size);
+            param.SetDecimalDigits(description.Digits);
             if (param.IsNull())
-                param.SetDataLength(BufferSizeForSQLType(type, size));
+                param.SetDataLength(BufferSizeForSQLType(type, description.Size));
             param.SetDynamicLength(param.IsBlob());
         }
         param.SetParamType(ptInput);
@@ -216,9 +247,14 @@ void TODBCCustomStatement::InternalUnprepare(bool keepParams) {
     ParamsBinded = false;
     if (!keepParams)
         FParams->Clear();
-    if (!IsCursorOpen())
-        FStmtHandle.Reset();
     FPrepared = false;
+}
+
+void TODBCCustomStatement::ReleaseHandle() {
+    if (IsCursorOpen())
+        return;
+    FStmtHandle.Reset();
+    FHandleSQL.clear();
 }
 
 void TODBCCustomStatement::BindParam(int number) {
@@ -407,6 +443,8 @@ void TODBCCustomStatement::ExecuteImediate() {
         handle = AllocateHandle();
     else
         handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
+    if (!ownHandle)
+        FHandleSQL.clear();  // what the handle held prepared gives way to this text
     SQLRETURN rc = ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     try {
         if (rc != SQL_NO_DATA)
@@ -460,6 +498,7 @@ void TODBCCustomStatement::SetAttribute(SQLINTEGER attribute, SQLPOINTER value, 
 
 TODBCStatement::TODBCStatement(TODBCConnection* connection) { SetConnection(connection); }
 
+// The stale check here: the base destructor can no longer ask HandleStale.
 TODBCStatement::~TODBCStatement() {
     DropStaleHandle();
     FCursor->Close();
@@ -474,6 +513,7 @@ void TODBCStatement::SetConnection(TODBCConnection* connection) {
     DropStaleHandle();
     Close();
     InternalUnprepare(true);
+    ReleaseHandle();
     if (FConnection)
         FConnection->UnRegisterStatement(this);
     FConnection = connection;
@@ -488,6 +528,7 @@ void TODBCStatement::CloseClient() {
     DropStaleHandle();
     Close();
     InternalUnprepare(true);
+    ReleaseHandle();
 }
 
 void TODBCStatement::ConnectionDestroyed() {

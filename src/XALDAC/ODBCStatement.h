@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "XALDAC/ODBCConnection.h"
 #include "XALDAC/ODBCCursor.h"
@@ -30,7 +31,9 @@ public:
     std::string OwnerName;
     std::string OwnerClass;
 
-    // The SQL text. Any change closes the cursor and unprepares.
+    // The SQL text. Setting it closes the cursor and unprepares; the handle
+    // keeps the text it was prepared with, and preparing a processed text
+    // byte-identical to that one reuses it without SQLPrepare.
     const TStringList& SQL() const { return FSQL; }
     void SetSQL(const TStringList& lines);
     void SetSQLText(const std::string& text) { SetSQL(TStringList(text)); }
@@ -43,9 +46,12 @@ public:
     bool ParamsBinded = false;
 
     bool Prepared() const { return FPrepared; }
+    // Preparing; unpreparing also frees the handle.
     void SetPrepared(bool value);
     void Prepare() { SetPrepared(true); }
     void UnPrepare() { SetPrepared(false); }
+    // SQLPrepare calls made so far (a reused handle makes none).
+    std::int32_t PrepareCount() const { return FPrepareCounter; }
 
     void Execute();
     // Runs the SQL text as written with SQLExecDirect: no parameters, no result.
@@ -76,11 +82,16 @@ protected:
     // The driver kind of the connection, when one is known.
     virtual TODBCDrvType ConnectionDriverType() { return drvtUnspecified; }
     virtual void InternalPrepare();
-    // Frees the handle (unless a cursor is open on it); the parameters go too
-    // unless keepParams.
-    virtual void InternalUnprepare(bool keepParams = false);
+    // Forgets the prepared state; the parameters go too unless keepParams.
+    // The handle stays, holding the text it was prepared with.
+    void InternalUnprepare(bool keepParams = false);
+    // Frees the handle (unless a cursor is open on it).
+    void ReleaseHandle();
     // True when the handle went with its connection (closed or reopened
     // since the handle was allocated): SQLDisconnect freed it already.
+    // The base destructor cannot ask (the derived part is gone by then) and
+    // frees any handle it still holds: a class that overrides this drops a
+    // stale handle in its own destructor.
     virtual bool HandleStale() const { return false; }
     // Forgets a stale handle without freeing it again.
     void DropStaleHandle();
@@ -92,15 +103,25 @@ protected:
     void ParseIntoParams();
     // A new handle under the connection (remembered as the handle's connection).
     TODBCHandle AllocateHandle();
+    // What SQLDescribeParam said of each marker, asked once per SQLPrepare.
+    struct TParamDescription {
+        bool Described = false;
+        SQLSMALLINT Type = 0;
+        SQLULEN Size = 0;
+        SQLSMALLINT Digits = 0;
+    };
     void DescribeParams(SQLHSTMT handle);
+    // The descriptions into the parameters (after every parse of the text).
+    void ApplyParamDescriptions();
     void BindParam(int number);
     void PutDataAtExecution();
     void Decorate(EODBCError& error, bool withValues) const;
     std::string MonitorName() const;
     void Check(SQLRETURN retCode) const;
 
-    // Allocated when first needed and kept while prepared or while a cursor
-    // is open on it; a new one is stored only once it did what it was for.
+    // Allocated when first needed and kept, prepared with the last text,
+    // until an explicit unprepare or the connection changes or closes; a new
+    // one is stored only once it did what it was for.
     TODBCHandle FStmtHandle;
     SQLHDBC FHandleConnection = nullptr;  // the connection handle FStmtHandle was allocated under
     bool FSQLChanged = true;
@@ -109,7 +130,13 @@ protected:
     TStringList FSQL;
     std::string FProcessedSQL;
     bool FPrepared = false;
+    // The processed text FStmtHandle holds prepared ("" when none), whether
+    // its parameters were described then, and what was said of them.
+    std::string FHandleSQL;
+    bool FHandleDescribed = false;
+    std::vector<TParamDescription> FParamDescriptions;
     std::int32_t FOpenCounter = 0;
+    std::int32_t FPrepareCounter = 0;
     int FLastPutDataPieces = 0;
 };
 
@@ -135,7 +162,6 @@ protected:
     SQLHDBC GetConnectionHandle() override;
     TODBCDrvType ConnectionDriverType() override;
     void InternalPrepare() override;
-
     bool HandleStale() const override;
 
 private:
