@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rtl/AtomicOutputFile.h"
-#include "rtl/FileDescriptor.h"
+#include "rtl/BufferedFile.h"
 
 namespace brevan {
 
@@ -62,11 +62,8 @@ public:
     void MoveTo(TByteSink& sink);
 
 private:
-    void Flush();
-
     std::string FPath;
-    TFileDescriptor FFile;
-    std::string FBuffer;
+    TBufferedFile FFile;
 };
 
 // The files published during one script run: a second publication under the

@@ -13,7 +13,6 @@ namespace brevan {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
 constexpr int kMaxLinks = 40;
 
 std::string ReadLink(const std::string& link, size_t size) {
@@ -52,13 +51,14 @@ TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode
     mode_t mode = InspectTarget(newFileMode);
     temp_ = target_ + ".tmp.XXXXXX";
     RemoveAbandonedTemporaryFiles(temp_);
-    fd_ = TFileDescriptor(CreateTemporaryFile(temp_));
-    if (!fd_.IsOpen()) throw EFileError(SystemErrorText("Cannot create file", path_));
+    TFileDescriptor fd(CreateTemporaryFile(temp_));
+    if (!fd.IsOpen()) throw EFileError(SystemErrorText("Cannot create file", path_));
+    file_ = TBufferedFile(std::move(fd), path_);
     try {
         PrepareOwnership();
-        if (::fchmod(fd_.Get(), mode) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+        if (::fchmod(Descriptor(), mode) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
     } catch (...) {
-        fd_.Reset();
+        file_.File().Reset();
         DeleteTemporaryFile(temp_);
         throw;
     }
@@ -82,7 +82,7 @@ mode_t TAtomicOutputFile::InspectTarget(mode_t newFileMode) {
 
 TAtomicOutputFile::~TAtomicOutputFile() {
     if (temp_.empty()) return;
-    fd_.Reset();
+    file_.File().Reset();
     DeleteTemporaryFile(temp_);
 }
 
@@ -90,39 +90,15 @@ TAtomicOutputFile::~TAtomicOutputFile() {
 // give it those, the content is copied into the old file instead of renamed.
 void TAtomicOutputFile::PrepareOwnership() {
     if (!exists_ || (uid_ == ::geteuid() && gid_ == ::getegid())) return;
-    if (::fchown(fd_.Get(), uid_, gid_) != 0) copyAtCommit_ = true;
+    if (::fchown(Descriptor(), uid_, gid_) != 0) copyAtCommit_ = true;
 }
 
-void TAtomicOutputFile::Write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() <= kBufferSize) {
-        buffer_.append(bytes);
-        return;
-    }
-    Flush();
-    if (bytes.size() >= kBufferSize) {
-        WriteAllBytes(fd_.Get(), bytes, path_);
-    } else {
-        buffer_.assign(bytes);
-    }
-}
-
-void TAtomicOutputFile::Flush() {
-    WriteAllBytes(fd_.Get(), buffer_, path_);
-    buffer_.clear();
-}
+void TAtomicOutputFile::Write(std::string_view bytes) { file_.Write(bytes); }
 
 void TAtomicOutputFile::CopyIntoTarget() {
     TFileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!out.IsOpen()) throw EFileError(SystemErrorText("Cannot write file", path_));
-    if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) throw EFileError(SystemErrorText("Cannot read file", temp_));
-    char chunk[kBufferSize];
-    for (;;) {
-        ssize_t n = ::read(fd_.Get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EFileError(SystemErrorText("Cannot read file", temp_));
-        if (n == 0) break;
-        WriteAllBytes(out.Get(), std::string_view(chunk, static_cast<size_t>(n)), path_);
-    }
+    file_.ReadAll([&](std::string_view block) { WriteAllBytes(out.Get(), block, path_); });
     if (::fsync(out.Get()) != 0 || ::close(out.Release()) != 0) {
         throw EFileError(SystemErrorText("Cannot write file", path_));
     }
@@ -130,14 +106,14 @@ void TAtomicOutputFile::CopyIntoTarget() {
 
 void TAtomicOutputFile::Commit() {
     if (temp_.empty()) return;
-    Flush();
-    if (::fsync(fd_.Get()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+    file_.Flush();
+    if (::fsync(Descriptor()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
     if (copyAtCommit_) {
         CopyIntoTarget();
-        fd_.Reset();
+        file_.File().Reset();
         DeleteTemporaryFile(temp_);
     } else {
-        if (::close(fd_.Release()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+        if (::close(file_.File().Release()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
         if (!PublishTemporaryFile(temp_, target_)) throw EFileError(SystemErrorText("Cannot replace file", path_));
         SyncFolder(target_);
     }

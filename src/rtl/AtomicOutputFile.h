@@ -12,7 +12,7 @@
 // one that is not a regular file, is refused before anything is written.
 #pragma once
 
-#include "rtl/FileDescriptor.h"
+#include "rtl/BufferedFile.h"
 
 #include <string>
 #include <string_view>
@@ -39,15 +39,14 @@ public:
 
 private:
     mode_t InspectTarget(mode_t newFileMode);
-    void Flush();
     void PrepareOwnership();
     void CopyIntoTarget();
+    int Descriptor() { return file_.File().Get(); }
 
     std::string path_;
     std::string target_;
     std::string temp_;
-    TFileDescriptor fd_;
-    std::string buffer_;
+    TBufferedFile file_;  // the temporary file; errors name path_
     bool exists_ = false;
     bool copyAtCommit_ = false;
     uid_t uid_ = 0;

@@ -42,9 +42,9 @@ TEST_P(DACQueryTest, RunsOnTheTransactionConnection) {
     params.SetCommaText("read_committed,wait");
     transaction->SetParams(params);
     EXPECT_FALSE(query.Active());
-    EXPECT_EQ(query.TODBCCustomDataSetEx::Connection(), nullptr);
+    EXPECT_EQ(query.TODBCCustomDataSet::Connection(), nullptr);
     query.Open();
-    EXPECT_EQ(query.TODBCCustomDataSetEx::Connection(), transaction->Connection());
+    EXPECT_EQ(query.TODBCCustomDataSet::Connection(), transaction->Connection());
     EXPECT_EQ(query.RecordCount(), 2);
 
     // Changing the database drops a transaction of another one.

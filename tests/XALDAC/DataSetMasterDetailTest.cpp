@@ -82,6 +82,32 @@ TEST_P(MasterDetail, FieldSettingsSurviveTheReopenPerMasterRow) {
     EXPECT_FALSE(after.Visible());
 }
 
+// Walked the way the writers walk it, the detail runs once for each store,
+// always on the statement prepared the first time. The master's First right
+// after the detail opened does not run it again; once the detail was read,
+// it does.
+TEST_P(MasterDetail, TheDetailRunsOncePerMasterRowOnOnePreparedStatement) {
+    FMasterSource.SetDataSet(FMaster.get());
+    FMaster->Open();
+    FDetail->Open();
+    TODBCStatement& statement = FDetail->Statement();
+    auto items = [&] {
+        std::string text;
+        for (FDetail->First(); !FDetail->Eof(); FDetail->Next())
+            text += FDetail->FieldByName("ITEM").AsString() + ";";
+        return text;
+    };
+    FMaster->First();
+    EXPECT_EQ(statement.OpenCount(), 1);
+    EXPECT_EQ(items(), "café;pão;");
+    std::string walk;
+    for (FMaster->First(); !FMaster->Eof(); FMaster->Next())
+        walk += FMaster->FieldByName("NAME").AsString() + ":" + items() + " ";
+    EXPECT_EQ(walk, "Centro:café;pão; Praia: Serra:açúcar; ");
+    EXPECT_EQ(statement.OpenCount(), 4);
+    EXPECT_EQ(statement.PrepareCount(), 1);
+}
+
 TEST_P(MasterDetail, ABoundParameterKeepsTheCallersValue) {
     FMasterSource.SetDataSet(FMaster.get());
     FMaster->Open();

@@ -32,12 +32,14 @@ TEST_F(Facade, UnattendedSettingsAndTheirDefaults) {
     const std::pair<const char*, int> methods[] = {{"METHOD=GET\n", 1}, {"METHOD=POST\n", 0}, {"", 0}};
     for (const auto& [line, method] : methods) {
         dir.Write("etl.ini", std::string("[HTTP]\n") + line + "[DIRECTORY]\nOUTPUT=.\\Output\n");
+        // The day before and after the call: a run across midnight takes either.
+        const double before = std::trunc(Now());
         facade.GetIniDefinitions();
+        const double after = std::trunc(Now());
         EXPECT_EQ(facade.HTTPMethod, method) << line;
         EXPECT_EQ(facade.OutputDir, IncludeTrailingPathDelimiter(GetCurrentDir()) + "output");
-        double today = std::trunc(Now());
-        EXPECT_EQ(facade.DataIni, today - 1);  // no PARAMS section: yesterday to today
-        EXPECT_EQ(facade.DataFim, today);
+        EXPECT_TRUE(facade.DataFim == before || facade.DataFim == after) << facade.DataFim;
+        EXPECT_EQ(facade.DataIni, facade.DataFim - 1);  // no PARAMS section: yesterday to today
     }
 }
 

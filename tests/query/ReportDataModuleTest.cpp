@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorMessage.h"
+#include "XALDAC/SQLMonitor.h"
 #include "rtl/StrUtils.h"
 #include "support/DACTestDatabase.h"
 
@@ -126,6 +127,76 @@ TEST_P(ReportDataModuleTest, ErrorsOfTheText) {
             Db->Transaction->Rollback();
     }
     EXPECT_TRUE(Module->DataSetList().empty());
+}
+
+// Counts what the statements whose processed text contains a piece report
+// to the SQL monitor while it lives.
+class TStatementCounter {
+public:
+    explicit TStatementCounter(std::string piece) : FPiece(std::move(piece)) {
+        FId = SQLMonitor().RegisterMonitor(
+            [this](const void*, TSQLMonitorAction action, const std::string&, const std::string& sql) {
+                if (sql.find(FPiece) != std::string::npos)
+                    ++(action == TSQLMonitorAction::mPrepare ? Prepares : Executions);
+            },
+            {TSQLMonitorAction::mPrepare, TSQLMonitorAction::mExecute});
+    }
+    ~TStatementCounter() { SQLMonitor().UnregisterMonitor(FId); }
+    TStatementCounter(const TStatementCounter&) = delete;
+    TStatementCounter& operator=(const TStatementCounter&) = delete;
+
+    int Prepares = 0;
+    int Executions = 0;
+
+private:
+    std::string FPiece;
+    int FId = 0;
+};
+
+// A detail runs once for each master row, the way the writers walk them. Its
+// statement is prepared once while its text stays the same; a detail that
+// reads a table of its own, made anew for each master row, has a new text
+// each time and is prepared each time.
+TEST_P(ReportDataModuleTest, ADetailIsPreparedAgainOnlyWhenItsTextChanges) {
+    const int stores = 60;
+    Db->Execute({Db->IsPostgres()
+                     ? "INSERT INTO STORE SELECT g, 'store ' || g FROM generate_series(4, 60) g"
+                     : "WITH RECURSIVE s(v) AS (SELECT 4 UNION ALL SELECT v + 1 FROM s WHERE v < 60) "
+                       "INSERT INTO STORE SELECT v, 'store ' || v FROM s",
+                 "INSERT INTO SALES SELECT ID, ID * 2 FROM STORE WHERE ID > 3",
+                 "INSERT INTO SALES SELECT ID, ID * 3 FROM STORE WHERE ID > 3"});
+    struct Case {
+        const char* Detail;
+        int Prepares;  // of the statement whose rows the writer reads
+    } const cases[] = {
+        {"<SQL><DATASOURCE>STORE</DATASOURCE>SELECT STORE_ID, AMOUNT FROM SALES WHERE STORE_ID = :ID "
+         "ORDER BY AMOUNT</SQL>",
+         1},
+        {"<SQL><DATASOURCE>STORE</DATASOURCE><NAME>MINE</NAME>SELECT STORE_ID, AMOUNT FROM SALES</SQL>"
+         "<SQL>SELECT STORE_ID, AMOUNT FROM MINE WHERE STORE_ID = :ID ORDER BY AMOUNT</SQL>",
+         stores},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Detail);
+        Module->SetUnidirectional(true);
+        TStatementCounter counter("ORDER BY AMOUNT");
+        Run(std::string("<DATASET><NAME>STORE</NAME><SQL>SELECT ID FROM STORE ORDER BY ID</SQL></DATASET>"
+                        "<DATASET><NAME>SALES</NAME>") +
+            c.Detail + "</DATASET>");
+        TODBCQuery& store = *Module->FindQuery("QSTORE");
+        TODBCQuery& sales = *Module->FindQuery("QSALES");
+        int rows = 0, wrong = 0;
+        for (store.First(); !store.Eof(); store.Next())
+            for (sales.First(); !sales.Eof(); sales.Next(), ++rows)
+                wrong += sales.Fields(0).AsInteger() != store.Fields(0).AsInteger();
+        EXPECT_EQ(rows, 4 + 2 * (stores - 3));
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(counter.Executions, stores) << "once for each store, the first one too";
+        EXPECT_EQ(counter.Prepares, c.Prepares);
+        Module->ClearDataSets();
+        if (Db->IsPostgres())
+            Db->Transaction->Commit();
+    }
 }
 
 TEST_P(ReportDataModuleTest, UniDirectionalDatasetsHoldACoupleOfRows) {
