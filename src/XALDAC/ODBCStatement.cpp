@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCError.h"
@@ -161,7 +162,7 @@ void TODBCCustomStatement::InternalPrepare() {
     if (trimmed == "SQL_NO_UNIQUE_KEY")
         throw EDatabaseError("Insufficient key column information for updating or refreshing");
     const bool describe = ParamCheck && GetConnectionHandle();
-    if (FStmtHandle && FHandleSQL == FProcessedSQL && FHandleDescribed == describe) {
+    if (FStmtHandle && FHandleReusable && FHandleSQL == FProcessedSQL && FHandleDescribed == describe) {
         // The handle holds this very text prepared: it runs again as it is.
         if (describe)
             ApplyParamDescriptions();
@@ -186,6 +187,8 @@ void TODBCCustomStatement::InternalPrepare() {
         FStmtHandle = std::move(handle);
         FHandleSQL = FProcessedSQL;
         FHandleDescribed = describe;
+        FHandleReusable = true;
+        FCheckResultTypes = ResultTypesFixedByFirstRow(GetDriver());
         FPrepared = true;
     } catch (EODBCError& error) {
         error.SetOriginalSQL(FSQL);
@@ -216,6 +219,18 @@ void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
                                             {i + 1, (*FParams)[i].Name(), GetDiagText(SQL_HANDLE_STMT, handle, rc)}) +
                                     "\n\rSQL:\n\r" + FSQL.Text());
     }
+}
+
+bool TODBCCustomStatement::ResultColumnsFromTables() const {
+    for (int column = 1; column <= FCursor->ColumnCount(); ++column) {
+        SQLCHAR table[256] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = ODBC().SQLColAttribute(FStmtHandle.Get(), static_cast<SQLUSMALLINT>(column),
+                                                    SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &length, nullptr);
+        if (!ODBCSucceeded(rc) || table[0] == 0)
+            return false;
+    }
+    return true;
 }
 
 void TODBCCustomStatement::ApplyParamDescriptions() {
@@ -411,6 +426,8 @@ void TODBCCustomStatement::Execute() {
         FCursor->Init(FStmtHandle.Get());
         if (FCursor->ColumnCount() > 0)
             FCursor->Open();
+        if (std::exchange(FCheckResultTypes, false))
+            FHandleReusable = ResultColumnsFromTables();
         if (SQLMonitor().HooksRegistered() > 0) {
             const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
             std::string text = MonitorName() + "Execution Time : " + std::to_string(std::llround(elapsed.count())) +

@@ -111,6 +111,9 @@ protected:
         SQLSMALLINT Digits = 0;
     };
     void DescribeParams(SQLHSTMT handle);
+    // Every result column comes straight from a table column (so its type is
+    // the declared one, not one taken from a row).
+    bool ResultColumnsFromTables() const;
     // The descriptions into the parameters (after every parse of the text).
     void ApplyParamDescriptions();
     void BindParam(int number);
@@ -134,6 +137,11 @@ protected:
     // its parameters were described then, and what was said of them.
     std::string FHandleSQL;
     bool FHandleDescribed = false;
+    // Whether executing the prepared handle again gives the result a fresh
+    // prepare would (see ResultTypesFixedByFirstRow), and whether the first
+    // execution since the prepare has still to tell.
+    bool FHandleReusable = true;
+    bool FCheckResultTypes = false;
     std::vector<TParamDescription> FParamDescriptions;
     std::int32_t FOpenCounter = 0;
     std::int32_t FPrepareCounter = 0;

@@ -156,7 +156,10 @@ private:
 // A detail runs once for each master row, the way the writers walk them. Its
 // statement is prepared once while its text stays the same; a detail that
 // reads a table of its own, made anew for each master row, has a new text
-// each time and is prepared each time.
+// each time and is prepared each time. On SQLite a column whose type comes
+// from the first row (an expression) is prepared each time too: executed
+// again, the driver would keep the first execution's type (integer here, and
+// 2.5 would arrive as 2).
 TEST_P(ReportDataModuleTest, ADetailIsPreparedAgainOnlyWhenItsTextChanges) {
     const int stores = 60;
     Db->Execute({Db->IsPostgres()
@@ -167,14 +170,19 @@ TEST_P(ReportDataModuleTest, ADetailIsPreparedAgainOnlyWhenItsTextChanges) {
                  "INSERT INTO SALES SELECT ID, ID * 3 FROM STORE WHERE ID > 3"});
     struct Case {
         const char* Detail;
+        double Total;
         int Prepares;  // of the statement whose rows the writer reads
+        int PreparesOnSQLite;
     } const cases[] = {
         {"<SQL><DATASOURCE>STORE</DATASOURCE>SELECT STORE_ID, AMOUNT FROM SALES WHERE STORE_ID = :ID "
          "ORDER BY AMOUNT</SQL>",
-         1},
+         9162, 1, 1},
         {"<SQL><DATASOURCE>STORE</DATASOURCE><NAME>MINE</NAME>SELECT STORE_ID, AMOUNT FROM SALES</SQL>"
          "<SQL>SELECT STORE_ID, AMOUNT FROM MINE WHERE STORE_ID = :ID ORDER BY AMOUNT</SQL>",
-         stores},
+         9162, stores, stores},
+        {"<SQL><DATASOURCE>STORE</DATASOURCE>SELECT STORE_ID, CASE WHEN STORE_ID = 1 THEN 10 ELSE 2.5 END AS AMOUNT "
+         "FROM SALES WHERE STORE_ID = :ID ORDER BY AMOUNT</SQL>",
+         20 + 116 * 2.5, 1, stores},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Detail);
@@ -186,13 +194,17 @@ TEST_P(ReportDataModuleTest, ADetailIsPreparedAgainOnlyWhenItsTextChanges) {
         TODBCQuery& store = *Module->FindQuery("QSTORE");
         TODBCQuery& sales = *Module->FindQuery("QSALES");
         int rows = 0, wrong = 0;
+        double total = 0;
         for (store.First(); !store.Eof(); store.Next())
-            for (sales.First(); !sales.Eof(); sales.Next(), ++rows)
+            for (sales.First(); !sales.Eof(); sales.Next(), ++rows) {
                 wrong += sales.Fields(0).AsInteger() != store.Fields(0).AsInteger();
+                total += sales.Fields(1).AsFloat();
+            }
         EXPECT_EQ(rows, 4 + 2 * (stores - 3));
         EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(total, c.Total);
         EXPECT_EQ(counter.Executions, stores) << "once for each store, the first one too";
-        EXPECT_EQ(counter.Prepares, c.Prepares);
+        EXPECT_EQ(counter.Prepares, Db->IsPostgres() ? c.Prepares : c.PreparesOnSQLite);
         Module->ClearDataSets();
         if (Db->IsPostgres())
             Db->Transaction->Commit();
