@@ -78,7 +78,14 @@ void TODBCCustomStatement::AbandonHandle() {
     FPrepared = false;
     ParamsBinded = false;
     FCursor->Close();
+    ForgetResultColumns();
+}
+
+void TODBCCustomStatement::ForgetResultColumns() {
+    if (FStmtHandle)
+        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_UNBIND);
     FCursor->Clear();
+    FDescribeResult = true;
 }
 
 void TODBCCustomStatement::SetSQL(const TStringList& lines) {
@@ -169,6 +176,7 @@ void TODBCCustomStatement::InternalPrepare() {
         FPrepared = true;
         return;
     }
+    ForgetResultColumns();
     try {
         // Prepared and described on a local handle first: a failure frees it.
         TODBCHandle handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
@@ -270,6 +278,7 @@ void TODBCCustomStatement::ReleaseHandle() {
         return;
     FStmtHandle.Reset();
     FHandleSQL.clear();
+    ForgetResultColumns();
 }
 
 void TODBCCustomStatement::BindParam(int number) {
@@ -423,7 +432,8 @@ void TODBCCustomStatement::Execute() {
             PutDataAtExecution();
         else if (rc != SQL_NO_DATA)
             Check(rc);
-        FCursor->Init(FStmtHandle.Get());
+        if (std::exchange(FDescribeResult, false))
+            FCursor->Init(FStmtHandle.Get());
         if (FCursor->ColumnCount() > 0)
             FCursor->Open();
         if (std::exchange(FCheckResultTypes, false))
@@ -455,13 +465,15 @@ void TODBCCustomStatement::ExecuteImediate() {
     // own, freed when done. Otherwise the statement's handle (a new one kept
     // only when the text ran) stays for RowsAffected.
     const bool ownHandle = FPrepared || IsCursorOpen();
+    if (!ownHandle) {
+        ForgetResultColumns();  // what the handle held prepared gives way to this text
+        FHandleSQL.clear();
+    }
     TODBCHandle handle;
     if (ownHandle)
         handle = AllocateHandle();
     else
         handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
-    if (!ownHandle)
-        FHandleSQL.clear();  // what the handle held prepared gives way to this text
     SQLRETURN rc = ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     try {
         if (rc != SQL_NO_DATA)
@@ -477,16 +489,13 @@ void TODBCCustomStatement::ExecuteImediate() {
     }
 }
 
+// The result columns stay bound: executed again, the handle fills them.
 void TODBCCustomStatement::Close() {
     DropStaleHandle();
-    if (IsCursorOpen()) {
-        FCursor->Clear();
-        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_UNBIND);
+    if (IsCursorOpen())
         FCursor->Close();
-    } else if (FStmtHandle) {
-        ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_UNBIND);
+    else if (FStmtHandle)
         ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_CLOSE);
-    }
 }
 
 SQLLEN TODBCCustomStatement::RowsAffected() const {

@@ -87,6 +87,8 @@ protected:
     void InternalUnprepare(bool keepParams = false);
     // Frees the handle (unless a cursor is open on it).
     void ReleaseHandle();
+    // Drops the result columns and their bindings on the handle.
+    void ForgetResultColumns();
     // True when the handle went with its connection (closed or reopened
     // since the handle was allocated): SQLDisconnect freed it already.
     // The base destructor cannot ask (the derived part is gone by then) and
@@ -142,6 +144,9 @@ protected:
     // execution since the prepare has still to tell.
     bool FHandleReusable = true;
     bool FCheckResultTypes = false;
+    // Whether the next execution describes and binds the result columns; a
+    // handle executed again keeps those of its text.
+    bool FDescribeResult = true;
     std::vector<TParamDescription> FParamDescriptions;
     std::int32_t FOpenCounter = 0;
     std::int32_t FPrepareCounter = 0;
