@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/RunLog.h"
+#include "export/DataSetCounters.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
@@ -85,8 +86,13 @@ void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace&
     }
 }
 
-TBaseExporter::TBaseExporter(const TFormatSettings& runFormats)
-    : FFormats(runFormats), FWarningLog([](std::string_view message) { WriteLog(message); }) {
+TBaseExporter::TBaseExporter(const TWriterContext& context)
+    : FSettings(context.Settings), FPlan(context.Plan), FProgress(context.Progress), FCancel(context.Cancel),
+      FGroupDataSet(context.GroupRow), FRunFiles(context.RunFiles), FWarningLog(context.WarningLog),
+      FFormats(context.Settings.Formats), FOutputDir(context.Settings.OutputDir),
+      FCounters(context.Settings.SettingsFile, context.Plan.ScriptName), FUploadHooks(context.UploadHooks) {
+    if (!FWarningLog)
+        FWarningLog = [](std::string_view message) { WriteLog(message); };
     // Every writer starts from "." and ",", so numbers are the same bytes in
     // every locale until its CONFIG says otherwise.
     FFormats.DecimalSeparator = ".";
@@ -97,19 +103,21 @@ TBaseExporter::TBaseExporter(const TFormatSettings& runFormats)
 
 TBaseExporter::~TBaseExporter() = default;
 
+TWriterResult TBaseExporter::Write() {
+    TDataSetCounters counters(FPlan, FProgress, FCancel);
+    Execute();
+    return {PublishedFiles(), counters.Rows(), FHttp};
+}
+
 void TBaseExporter::Execute() { ReadConfiguration(); }
 
-TSectionPos TBaseExporter::ReadConfiguration() {
-    const std::string text = FRepDataSets ? FRepDataSets->DataSetsText() : std::string();
-    if (!SectionExists(text, "CONFIG"))
-        return {};
-    const TSectionPos config = FindSection(text, "CONFIG");
-    auto has = [&](std::string_view key) { return SectionExists(config.Section, key); };
-
-    const std::string fileName = has("FILENAME") ? ConfigValue(config, "FILENAME") : "++++++++";
-    if (has("OUTPUTDIR"))
-        FOutputDir = ConfigValue(config, "OUTPUTDIR");
-    FHttp = has("HTTP") && ConfigValue(config, "HTTP") == "TRUE";
+void TBaseExporter::ReadConfiguration() {
+    if (FPlan.Config.Section.empty())
+        return;
+    const std::string fileName = HasKey("FILENAME") ? ConfigValue("FILENAME") : "++++++++";
+    if (HasKey("OUTPUTDIR"))
+        FOutputDir = ConfigValue("OUTPUTDIR");
+    FHttp = HasKey("HTTP") && ConfigValue("HTTP") == "TRUE";
 
     TStringList entries;
     entries.Delimiter = ';';
@@ -120,28 +128,13 @@ TSectionPos TBaseExporter::ReadConfiguration() {
         if (std::string entry = Trim(entries[i]); !entry.empty())
             FFileNames.Add(std::move(entry));
 
-    FFileByDataset = has("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue(config, "SEPARATE_BY_DATASET"))) == "true";
+    FFileByDataset = HasKey("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue("SEPARATE_BY_DATASET"))) == "true";
 
     TFormatSettings& formats = FFormats;
     auto firstChar = [](const std::string& s) { return s.substr(0, Utf8SequenceAt(s, 0)); };
-    formats.DecimalSeparator = firstChar(ConfigValueDef(config, "DECIMALSEPARATOR", formats.DecimalSeparator));
-    formats.ThousandSeparator = firstChar(ConfigValueDef(config, "THOUSANDSEPARATOR", formats.ThousandSeparator));
-    formats.ShortDateFormat = ConfigValueDef(config, "SHORTDATEFORMAT", formats.ShortDateFormat);
-    return config;
-}
-
-std::string TBaseExporter::ConfigValue(const TSectionPos& section, std::string_view key) const {
-    const std::string inner = FindSection(section.Section, key).Section;
-    const size_t open = key.size() + 2, close = key.size() + 3;
-    return inner.substr(open, inner.size() - open - close);
-}
-
-std::string TBaseExporter::ConfigValueDef(const TSectionPos& section, std::string_view key,
-                                          const std::string& def) const {
-    if (!SectionExists(section.Section, key))
-        return def;
-    std::string value = Trim(ConfigValue(section, key));
-    return value.empty() ? def : value;
+    formats.DecimalSeparator = firstChar(ConfigValueDef("DECIMALSEPARATOR", formats.DecimalSeparator));
+    formats.ThousandSeparator = firstChar(ConfigValueDef("THOUSANDSEPARATOR", formats.ThousandSeparator));
+    formats.ShortDateFormat = ConfigValueDef("SHORTDATEFORMAT", formats.ShortDateFormat);
 }
 
 std::string TBaseExporter::ExpandFileNames(const std::string& text) {
@@ -172,72 +165,31 @@ std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
             throw Exception(FormatFixed("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
         return InsideFolder(folder, Trim(FFileNames[0]));
     }
-    const std::string table = Trim(dataSetName).substr(std::min<size_t>(1, Trim(dataSetName).size()));
-    const int index = FFileNames.IndexOf(table);
+    const int index = FFileNames.IndexOf(Trim(dataSetName));
     if (index < 0 || index % 2 != 0 || index + 1 >= FFileNames.Count())
         return "";
     return InsideFolder(folder, Trim(FFileNames[index + 1]));
 }
 
-std::string TBaseExporter::LineTemplate(const TDataSet& dataSet) const {
-    const std::string table = TableName(dataSet);
-    std::string result;
-    if (!conf.Section.empty() && SectionExists(conf.Section, table))
-        result = ConfigValue(conf, table);
-    if (result.empty())
-        throw Exception("line template not found for table " + table);
-    return result;
-}
-
-std::vector<TDataSet*> TBaseExporter::SelectedDataSets() const {
-    std::vector<TDataSet*> result;
-    if (!FRepDataSets)
-        return result;
-    for (TODBCQuery* query : FRepDataSets->DataSetList())
-        if (query->Name.size() > 1 && !query->Name.starts_with("NONE_"))
-            result.push_back(query);
-    return result;
-}
-
-std::string TBaseExporter::TableName(const TDataSet& dataSet) { return dataSet.Name.substr(1); }
-
-std::string TBaseExporter::MasterLinkName(const TDataSet& dataSet) const {
-    return FRepDataSets ? FRepDataSets->MasterLinkName(dataSet) : std::string();
-}
-
-TSequenceCounters& TBaseExporter::Counters() {
-    if (!FCounters)
-        FCounters = std::make_unique<TSequenceCounters>(FSettingsFile, FScriptName);
-    return *FCounters;
+const std::string& TBaseExporter::LineTemplate(const TPlannedDataSet& planned) {
+    if (!planned.Template || planned.Template->empty())
+        throw Exception("line template not found for table " + planned.Name);
+    return *planned.Template;
 }
 
 void TBaseExporter::Publish(TExportOutput& output) {
     if (!output.Publishable()) {
-        if (FCounters)
-            FCounters->Discard();
+        FCounters.Discard();
         return;
     }
     FPublished.CheckNew(output.Path());
     if (FRunFiles)
         FRunFiles->CheckNew(output.Path());
-    if (FCounters)
-        FCounters->Save();
+    FCounters.Save();
     output.Commit();
     FPublished.Add(output.Path());
     if (FRunFiles)
         FRunFiles->Add(output.Path());
-}
-
-void TBaseExporter::UploadLines(TLineSource& lines, const std::string& key) {
-    if (!FUpload) {
-        THttpUploadSettings settings{FHttpServer, FHttpUsername,      FHttpPassword,      FHttpMethod,
-                                     FHttpQuery,  FHasEncryption,    FEncryptionPassword};
-        settings.Timeout = FHttpTimeout;
-        FUpload = std::make_unique<THttpUpload>(std::move(settings), FUploadHooks);
-    }
-    FUpload->UploadLines(lines, key);
-    if (FCounters)
-        FCounters->Save();
 }
 
 }  // namespace brevan

@@ -1,11 +1,11 @@
 // The writers' common base and the two text writers.
 //
-// A writer runs once per row of the script's grouping statement: the script
-// run sets its properties, calls Execute and frees it. The base reads the
-// common CONFIG keys, names the output files, expands line templates and
-// hands out sequence numbers; every output streams into a file that appears
-// under its name only when complete (ExportOutput.h), and Execute leaves the
-// list of published files in PublishedFiles().
+// A writer is made from its context (ExportWriter.h) and runs once per row of
+// the script's grouping statement. The base reads the common CONFIG keys,
+// names the output files, expands line templates and hands out sequence
+// numbers; every output streams into a file that appears under its name only
+// when complete (ExportOutput.h), and Execute leaves the list of published
+// files in PublishedFiles().
 //
 // Each writer holds its own formats: the run's, with "." and "," as
 // separators, then its CONFIG keys. One script's CONFIG never changes the
@@ -24,11 +24,11 @@
 
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
-#include "export/HttpUpload.h"
+#include "export/ExportWriter.h"
 #include "export/RowPlace.h"
 #include "export/SequenceCounters.h"
-#include "query/Sections.h"
-#include "query/UReportDataSetsEx.h"
+#include "export/UploadChannel.h"
+#include "query/ExportPlan.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
@@ -66,36 +66,15 @@ struct TTemplatePart {
 };
 using TLineTemplate = std::vector<TTemplatePart>;
 
-class TBaseExporter {
+class TBaseExporter : public TExportWriter {
 public:
-    explicit TBaseExporter(const TFormatSettings& runFormats = CFormats());
-    virtual ~TBaseExporter();
+    explicit TBaseExporter(const TWriterContext& context);
+    ~TBaseExporter() override;
     TBaseExporter(const TBaseExporter&) = delete;
     TBaseExporter& operator=(const TBaseExporter&) = delete;
 
-    // Properties the script run sets before Execute.
-    void SetRepDataSets(TReportDataModuleEx* value) { FRepDataSets = value; }
-    void SetScriptName(const std::string& value) { FScriptName = value; }
-    void SetOutputDir(const std::string& value) { FOutputDir = value; }
-    void SetGroupDataSet(TDataSet* value) { FGroupDataSet = value; }
-    void SetHttpServer(const std::string& value) { FHttpServer = value; }
-    void SetHttpUsername(const std::string& value) { FHttpUsername = value; }
-    void SetHttpPassword(const std::string& value) { FHttpPassword = value; }
-    void SetHttpQuery(const std::string& value) { FHttpQuery = value; }
-    void SetHttpTimeout(long seconds) { FHttpTimeout = seconds; }
-    void SetHttpMethod(std::int32_t value) { FHttpMethod = value; }
-    void SetHasEncryption(bool value) { FHasEncryption = value; }
-    void SetEncryptionPassword(const std::string& value) { FEncryptionPassword = value; }
-    // The settings file that keeps the sequence counters ("" the program's).
-    void SetSettingsFile(const std::string& value) { FSettingsFile = value; }
-    // The files published by the writers of the same script run; a path
-    // published twice in one run is an error. Without it the writer only
-    // checks its own outputs.
-    void SetRunFiles(TPublishedFiles* value) { FRunFiles = value; }
-    // Where uploads wait before a retry and log it (the run log by default).
-    void SetUploadHooks(THttpUploadHooks value) { FUploadHooks = std::move(value); }
-    // Where the writer's warnings go (the run log by default).
-    void SetWarningLog(std::function<void(std::string_view)> value) { FWarningLog = std::move(value); }
+    // Counts the rows read and runs Execute.
+    TWriterResult Write() override;
 
     bool Http() const { return FHttp; }
     const TStringList& FileNames() const { return FFileNames; }
@@ -104,16 +83,13 @@ public:
     // The files this writer published, in order.
     const std::vector<std::string>& PublishedFiles() const { return FPublished.Paths(); }
 
-    virtual TSectionPos ReadConfiguration();
+    virtual void ReadConfiguration();
     virtual void Execute();
 
-    std::string ConfigValue(const TSectionPos& section, std::string_view key) const;
-    std::string ConfigValueDef(const TSectionPos& section, std::string_view key, const std::string& def) const;
     std::string ExpandFileNames(const std::string& text);
     // The output path of a dataset (or, with one output for all, of every
     // dataset); "" when that dataset gets no file.
     std::string FileNameFor(const std::string& dataSetName) const;
-    std::string LineTemplate(const TDataSet& dataSet) const;
     std::string ExpandTemplate(std::string_view lineTemplate, const TRowValues& values, const TDataSet* dataSet);
     // A template split into its parts; field names are looked up in dataSet,
     // which must be open.
@@ -124,35 +100,28 @@ public:
                         const TDataSet* dataSet, const TRowPlace* row = nullptr);
 
 protected:
-    // The datasets the writers export, in creation order: named, not "NONE_".
-    std::vector<TDataSet*> SelectedDataSets() const;
-    static std::string TableName(const TDataSet& dataSet);
-    const std::string& SettingsFile() const { return FSettingsFile; }
-    std::string MasterLinkName(const TDataSet& dataSet) const;
+    const TRunSettings& Settings() const { return FSettings; }
+    const TExportPlan& Plan() const { return FPlan; }
+    // The datasets the writer exports: the plan's, in creation order.
+    const std::vector<TPlannedDataSet>& DataSets() const { return FPlan.DataSets; }
+    // A dataset's line template; raises when CONFIG has none for it.
+    static const std::string& LineTemplate(const TPlannedDataSet& planned);
+    bool HasKey(std::string_view key) const { return FPlan.HasConfigKey(key); }
+    std::string ConfigValue(std::string_view key) const { return FPlan.ConfigValue(key); }
+    std::string ConfigValueDef(std::string_view key, const std::string& def) const {
+        return FPlan.ConfigValueDef(key, def);
+    }
     // Publishes an output that got rows (counters first), or drops it.
     void Publish(TExportOutput& output);
-    // Sends one output's lines under key (HTTP); the line numbers run on
-    // across the outputs of this writer.
-    void UploadLines(TLineSource& lines, const std::string& key);
+    // Keeps the sequence numbers taken so far (an output was delivered).
+    void SaveCounters() { FCounters.Save(); }
+    const THttpUploadHooks& UploadHooks() const { return FUploadHooks; }
     void LogWarning(std::string_view message) const { FWarningLog(message); }
 
-    TSectionPos conf;
     // Empty stands for #0: no separator is fixed-width mode, no delimiter no quoting.
     std::string Separator;
     std::string StringDelimiter;
-    TReportDataModuleEx* FRepDataSets = nullptr;
-    std::string FScriptName;
-    std::string FOutputDir;
     bool UnixFormat = false;
-    TStringList FFileNames;
-    TDataSet* FGroupDataSet = nullptr;
-    bool FFileByDataset = false;
-    std::string FHttpServer, FHttpPassword, FHttpUsername;
-    std::int32_t FHttpMethod = 0;
-    bool FHttp = false;
-    bool FHasEncryption = false;
-    std::string FEncryptionPassword, FHttpQuery;
-    long FHttpTimeout = 300;
 
 private:
     void AppendPlaceholder(std::string& line, const TTemplatePart& part, const TRowValues& values,
@@ -162,21 +131,28 @@ private:
     void AppendSequence(std::string& line, const TTemplatePart& part, bool delimited);
     void AppendValue(std::string& line, const TTemplatePart& part);
     bool DelimitedFor(const TDataSet* dataSet) const;
-    TSequenceCounters& Counters();
 
+    const TRunSettings& FSettings;
+    const TExportPlan& FPlan;
+    TRunProgress& FProgress;
+    const TRunCancel* FCancel;
+    TDataSet* FGroupDataSet;
+    TPublishedFiles* FRunFiles;
+    std::function<void(std::string_view)> FWarningLog;
     TFormatSettings FFormats;
-    std::string FSettingsFile;
-    std::unique_ptr<TSequenceCounters> FCounters;
+    std::string FOutputDir;
+    TStringList FFileNames;
+    bool FFileByDataset = false;
+    bool FHttp = false;
+    // The sequence numbers the templates hand out.
+    TSequenceCounters FCounters;
+    THttpUploadHooks FUploadHooks;
     TPublishedFiles FPublished;
-    TPublishedFiles* FRunFiles = nullptr;
     bool FFileNamePlaceholders = false;
     // Reused from row to row: the Format arguments of the row's values and
     // the text of one value before it is trimmed and quoted.
     std::vector<FormatArg> FArgs;
     std::string FValueText;
-    THttpUploadHooks FUploadHooks = DefaultUploadHooks();
-    std::function<void(std::string_view)> FWarningLog;
-    std::unique_ptr<THttpUpload> FUpload;
 };
 
 // Delimited and fixed-width text: one line per row through the dataset's line
@@ -185,7 +161,7 @@ private:
 class TTextExporter : public TBaseExporter {
 public:
     using TBaseExporter::TBaseExporter;
-    TSectionPos ReadConfiguration() override;
+    void ReadConfiguration() override;
     void Execute() override;
 
 protected:
@@ -196,14 +172,13 @@ private:
     // details, its line template (read when the dataset is first open) and
     // buffers a detail reuses from one master row to the next.
     struct TTextTable {
-        TDataSet* DataSet = nullptr;
-        std::vector<size_t> Details;
+        const TPlannedDataSet* Planned = nullptr;
         std::optional<TLineTemplate> Parts;
         TRowValues Values;
         std::string Line;
     };
 
-    std::vector<TTextTable> TextTables(const std::vector<TDataSet*>& dataSets) const;
+    std::vector<TTextTable> TextTables() const;
     const TLineTemplate& OpenTable(TTextTable& table);
     // master: the row of the master dataset a detail's rows belong to (null for a master).
     void ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index,
@@ -220,17 +195,18 @@ private:
     std::unique_ptr<TLineSpool> FSpool;
     // Lines are formatted in UTF-8 and converted once each, just before they are written.
     TTextEncoder FEncoder;
+    TUploadChannel FUpload{Settings().Http, UploadHooks()};
 };
 
 class TSepExporter : public TTextExporter {
 public:
-    explicit TSepExporter(const TFormatSettings& runFormats = CFormats());
-    TSectionPos ReadConfiguration() override;
+    explicit TSepExporter(const TWriterContext& context);
+    void ReadConfiguration() override;
 };
 
 class TFixedExporter : public TTextExporter {
 public:
-    explicit TFixedExporter(const TFormatSettings& runFormats = CFormats()) : TTextExporter(runFormats) {}
+    using TTextExporter::TTextExporter;
 };
 
 }  // namespace brevan

@@ -237,7 +237,7 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
 
 // "+" [name ":"] [width]: the next number of a sequence counter.
 void TBaseExporter::AppendSequence(std::string& line, const TTemplatePart& part, bool delimited) {
-    const std::int64_t value = Counters().Next(part.Counter);
+    const std::int64_t value = FCounters.Next(part.Counter);
     const FormatArg arg[] = {value};
     FormatTo(line, part.Format, arg, FFormats);
     if (delimited)

@@ -36,6 +36,10 @@ public:
     TDataSet* DataSet;  // not owned
     std::string TableName;
     TStringList FExcludefields;
+    // The table this one follows row by row (null for a master), and the
+    // tables that follow it.
+    TXMLTable* Master = nullptr;
+    std::vector<TXMLTable*> Details;
 
     // The fields written and their element names, resolved once the dataset is open.
     struct TColumn {
@@ -65,7 +69,8 @@ private:
 
 class TXMLDatabase {
 public:
-    TXMLTable& AddTable(const std::string& name, TDataSet* dataSet) { return FTables.CreateTable(name, dataSet); }
+    // A table whose rows are written under each row of master (null: a master itself).
+    TXMLTable& AddTable(const std::string& name, TDataSet* dataSet, TXMLTable* master = nullptr);
     void Close() { FTables.Clear(); }
     const TXMLTables& Tables() const { return FTables; }
 
@@ -78,8 +83,6 @@ public:
     void WriteFooter(TByteSink& out) const;
     void WriteTableStart(TByteSink& out, TXMLTable& table) const;
     void WriteTableEnd(TByteSink& out, const TXMLTable& table) const;
-    // The table among these whose dataset dataSet follows; null for a master.
-    TXMLTable* MasterOf(const TXMLTable& table) const;
     // Walks table's rows and, under each row, its details' rows (recursively),
     // writing each table's rows to sinkOf(table). Returns the rows written.
     // master: the master's row whose details these are (null for a master).
@@ -105,7 +108,7 @@ private:
 class TXMLExporter : public TBaseExporter {
 public:
     using TBaseExporter::TBaseExporter;
-    TSectionPos ReadConfiguration() override;
+    void ReadConfiguration() override;
     void Execute() override;
 
     std::string RootNode;
@@ -115,9 +118,13 @@ protected:
     void ExportData();
 
 private:
-    void ExportAll(const std::vector<TDataSet*>& dataSets);
-    void ExportEachDataSet(const std::vector<TDataSet*>& dataSets);
+    // The plan's datasets as tables of database, masters linked to details.
+    void AddTables(TXMLDatabase& database) const;
+    void ExportAll();
+    void ExportEachDataSet();
     void PublishAndUpload(TExportOutput& output, const std::string& key);
+
+    TUploadChannel FUpload{Settings().Http, UploadHooks()};
 };
 
 // Text helpers of the file, exposed for tests.

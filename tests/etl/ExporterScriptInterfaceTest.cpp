@@ -22,7 +22,7 @@ class Facade : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
-        facade.SettingsFile = dir.File("etl.ini");
+        facade.Settings.SettingsFile = dir.File("etl.ini");
     }
     TempDir dir;
     TExportScriptInterface facade{"", ""};
@@ -33,24 +33,24 @@ TEST_F(Facade, UnattendedSettingsAndTheirDefaults) {
     for (const auto& [line, method] : methods) {
         dir.Write("etl.ini", std::string("[HTTP]\n") + line + "[DIRECTORY]\nOUTPUT=.\\Output\n");
         facade.GetIniDefinitions();
-        EXPECT_EQ(facade.HTTPMethod, method) << line;
-        EXPECT_EQ(facade.OutputDir, IncludeTrailingPathDelimiter(GetCurrentDir()) + "output");
+        EXPECT_EQ(facade.Settings.Http.Method, method) << line;
+        EXPECT_EQ(facade.Settings.OutputDir, IncludeTrailingPathDelimiter(GetCurrentDir()) + "output");
         double today = std::trunc(Now());
-        EXPECT_EQ(facade.DataIni, today - 1);  // no PARAMS section: yesterday to today
-        EXPECT_EQ(facade.DataFim, today);
+        EXPECT_EQ(facade.Settings.DataIni, today - 1);  // no PARAMS section: yesterday to today
+        EXPECT_EQ(facade.Settings.DataFim, today);
     }
 }
 
 TEST_F(Facade, AnInteractiveRunHandsBackTheNextPeriod) {
     test::TSQLiteDatabase db;
     test::UseTestODBCConfig();
-    facade.Type_SourceDB = 3;
-    facade.database_SourceDB = db.FileName();
-    facade.DataIni = 46082;
-    facade.DataFim = 46088;
+    facade.Settings.Source.Type = 3;
+    facade.Settings.Source.Database = db.FileName();
+    facade.Settings.DataIni = 46082;
+    facade.Settings.DataFim = 46088;
     EXPECT_TRUE(facade.Execute(TStringList(), TStringList()));
-    EXPECT_EQ(facade.DataIni, 46089);
-    EXPECT_EQ(facade.DataFim, 46095);
+    EXPECT_EQ(facade.Settings.DataIni, 46089);
+    EXPECT_EQ(facade.Settings.DataFim, 46095);
 }
 
 // The window's run waits for the settings file's run lock as an unattended
@@ -61,14 +61,14 @@ TEST_F(Facade, AnInteractiveRunTakesTheRunLockToo) {
     dir.Write("etl.ini", "[PARAMS]\nRUNLOCKTIMEOUT=0\n");
     TFileDescriptor otherRun(::open(dir.File("etl.ini.run").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     ASSERT_EQ(::flock(otherRun.Get(), LOCK_EX | LOCK_NB), 0);
-    facade.Type_SourceDB = 3;
-    facade.database_SourceDB = db.FileName();
-    facade.DataIni = 46082;
-    facade.DataFim = 46088;
+    facade.Settings.Source.Type = 3;
+    facade.Settings.Source.Database = db.FileName();
+    facade.Settings.DataIni = 46082;
+    facade.Settings.DataFim = 46088;
     EXPECT_NE(test::MessageOf([&] { facade.Execute(TStringList(), TStringList()); })
                   .find("Another run still holds \"" + dir.File("etl.ini.run") + "\""),
               std::string::npos);
-    EXPECT_EQ(facade.DataIni, 46082);
+    EXPECT_EQ(facade.Settings.DataIni, 46082);
     EXPECT_EQ(TempDir::Read(dir.File("etl.ini")), "[PARAMS]\nRUNLOCKTIMEOUT=0\n");
 }
 

@@ -65,17 +65,14 @@ public:
     std::vector<std::string> Run(const std::string& folder, const std::string& settingsFile,
                                  TPublishedFiles* runFiles = nullptr, TDataSet* group = nullptr,
                                  const TFormatSettings& runFormats = CFormats()) {
-        TWriter writer(runFormats);
-        writer.SetRepDataSets(&FModule);
-        writer.SetScriptName("TEST.ETL");
-        writer.SetOutputDir(folder);
-        writer.SetSettingsFile(settingsFile);
-        writer.SetRunFiles(runFiles);
-        writer.SetGroupDataSet(group);
-        if (WarningLog)
-            writer.SetWarningLog(WarningLog);
-        writer.Execute();
-        return writer.PublishedFiles();
+        TRunSettings settings;
+        settings.OutputDir = folder;
+        settings.SettingsFile = settingsFile;
+        settings.Formats = runFormats;
+        const TExportPlan plan = FModule.BuildPlan("TEST.ETL");
+        TWriter writer(TWriterContext{
+            .Settings = settings, .Plan = plan, .GroupRow = group, .RunFiles = runFiles, .WarningLog = WarningLog});
+        return writer.Write().Files;
     }
 
 private:
