@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "export/UExporter.h"
-#include "export/UXMLDatabase.h"
+#include "export/FixedExporter.h"
+#include "export/SepExporter.h"
+#include "export/XMLExporter.h"
 #include "query/UReportDataSetsEx.h"
 #include "rtl/StrUtils.h"
 #include "../BenchConnection.h"

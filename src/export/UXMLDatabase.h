@@ -20,52 +20,13 @@
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
 #include "export/RowPlace.h"
-#include "export/UExporter.h"
+#include "export/XMLTable.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
 
 // The encoding the file declares and is written in.
 inline constexpr const char* kXMLFileEncoding = "ISO-8859-1";
-
-class TXMLTable {
-public:
-    // Raises "DataSet not defined." without a dataset.
-    TXMLTable(std::string tableName, TDataSet* dataSet);
-
-    TDataSet* DataSet;  // not owned
-    std::string TableName;
-    TStringList FExcludefields;
-    // The table this one follows row by row (null for a master), and the
-    // tables that follow it.
-    TXMLTable* Master = nullptr;
-    std::vector<TXMLTable*> Details;
-
-    // The fields written and their element names, resolved once the dataset is open.
-    struct TColumn {
-        const TField* Field;
-        std::string Element;
-    };
-    const std::vector<TColumn>& Columns();
-
-private:
-    std::vector<TColumn> FColumns;
-    bool FResolved = false;
-};
-
-class TXMLTables {
-public:
-    void Clear() { FItems.clear(); }
-    // First table of that name, without regard to case; null if none.
-    TXMLTable* FindTable(const std::string& name) const;
-    // Raises "Table \"<name>\" already exists." when the name is taken.
-    TXMLTable& CreateTable(const std::string& name, TDataSet* dataSet);
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TXMLTable& operator[](int index) const { return *FItems[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<std::unique_ptr<TXMLTable>> FItems;
-};
 
 class TXMLDatabase {
 public:
@@ -103,28 +64,6 @@ private:
     std::string FDateTimeFormat = "yyyy-MM-dd'T'hh:nn:ss";
     std::string FTimeFormat = "hh:nn:ss";
     std::string FEncoding = kXMLFileEncoding;
-};
-
-class TXMLExporter : public TBaseExporter {
-public:
-    using TBaseExporter::TBaseExporter;
-    void ReadConfiguration() override;
-    void Execute() override;
-
-    std::string RootNode;
-    std::int32_t XMLVERSION = 2;
-
-protected:
-    void ExportData();
-
-private:
-    // The plan's datasets as tables of database, masters linked to details.
-    void AddTables(TXMLDatabase& database) const;
-    void ExportAll();
-    void ExportEachDataSet();
-    void PublishAndUpload(TExportOutput& output, const std::string& key);
-
-    TUploadChannel FUpload{Settings().Http, UploadHooks()};
 };
 
 // Text helpers of the file, exposed for tests.

@@ -3,9 +3,10 @@
 #include <map>
 #include <mutex>
 
+#include "export/FixedExporter.h"
+#include "export/SepExporter.h"
 #include "export/UDBExporter.h"
-#include "export/UExporter.h"
-#include "export/UXMLDatabase.h"
+#include "export/XMLExporter.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
 

@@ -1,5 +1,5 @@
 // The XML writer: the script's datasets into XML data files.
-#include "export/UXMLDatabase.h"
+#include "export/XMLExporter.h"
 
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
@@ -54,7 +54,7 @@ void TXMLExporter::PublishAndUpload(TExportOutput& output, const std::string& ke
     if (Http() && written) {
         TFileLines lines(output.Path());
         FUpload.Send(lines, key);
-        SaveCounters();
+        Templates().SaveCounters();
     }
 }
 

@@ -14,8 +14,9 @@
 #include "TempDir.h"
 #include "TestHttpServer.h"
 #include "export/HttpUpload.h"
-#include "export/UExporter.h"
-#include "export/UXMLDatabase.h"
+#include "export/FixedExporter.h"
+#include "export/SepExporter.h"
+#include "export/XMLExporter.h"
 
 namespace brevan {
 namespace {

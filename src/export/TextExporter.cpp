@@ -1,5 +1,5 @@
-// The delimited and fixed-width writers.
-#include "export/UExporter.h"
+// The delimited and fixed-width writers' common part.
+#include "export/TextExporter.h"
 
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
@@ -11,25 +11,6 @@ namespace brevan {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// SEPARATOR and STRING_DELIMITER: "TAB", one character, or "#" and a
-// character code (#0 for none); anything else keeps the current value.
-void ReadCharacterKey(const std::string& raw, std::string& value) {
-    if (SameText(raw, "TAB")) {
-        value = "\t";
-    } else if (!raw.empty() && Utf8SequenceAt(raw, 0) == raw.size()) {
-        value = raw;
-    } else if (raw.size() >= 2 && raw[0] == '#') {
-        int code = 0;
-        if (!TryStrToInt(std::string_view(raw).substr(1), code) || code < 0)
-            code = 0;
-        value.clear();
-        if (code >= 256)
-            value = ";";
-        else if (code > 0)
-            AppendUtf8(value, static_cast<char32_t>(code));
-    }
-}
 
 // ENCODING: one of the names TextEncodingNamed knows, in any case.
 TTextEncoding ReadEncodingKey(const std::string& value) {
@@ -92,7 +73,7 @@ void TTextExporter::PublishText(TExportOutput& output) {
 
 void TTextExporter::UploadSpool(const std::string& key) {
     FUpload.Send(*FSpool, key);
-    SaveCounters();
+    Templates().SaveCounters();
     FSpool->Clear();
     WarnReplaced("the upload \"" + key + "\"");
 }
@@ -126,7 +107,7 @@ const TLineTemplate& TTextExporter::OpenTable(TTextTable& table) {
     const std::string& lineTemplate = LineTemplate(*table.Planned);
     if (!dataSet.Active())
         dataSet.Open();
-    return table.Parts.emplace(ParseTemplate(lineTemplate, &dataSet));
+    return table.Parts.emplace(TLineTemplates::Parse(lineTemplate, &dataSet));
 }
 
 void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index,
@@ -139,7 +120,7 @@ void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>&
         ++place.Row;
         FillRowValues(dataSet, table.Values, place);
         table.Line.clear();
-        AppendExpanded(table.Line, parts, table.Values, &dataSet, &place);
+        Templates().Append(table.Line, parts, table.Values, &dataSet, &place);
         WriteLine(output, table.Line);
         for (size_t detail : table.Planned->Details)
             ExportTable2(output, tables, detail, &place);
@@ -163,20 +144,6 @@ void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
     output.Write(bytes);
     output.Write(UnixFormat ? "\n" : "\r\n");
     output.CountRow();
-}
-
-TSepExporter::TSepExporter(const TWriterContext& context) : TTextExporter(context) {
-    Separator = ";";
-    StringDelimiter = "\"";
-    UnixFormat = false;
-}
-
-void TSepExporter::ReadConfiguration() {
-    TTextExporter::ReadConfiguration();
-    if (HasKey("SEPARATOR"))
-        ReadCharacterKey(ConfigValue("SEPARATOR"), Separator);
-    if (HasKey("STRING_DELIMITER"))
-        ReadCharacterKey(ConfigValue("STRING_DELIMITER"), StringDelimiter);
 }
 
 }  // namespace brevan
