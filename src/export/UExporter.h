@@ -2,8 +2,8 @@
 //
 // A writer is made from its context (ExportWriter.h) and runs once per row of
 // the script's grouping statement. The base reads the common CONFIG keys,
-// names the output files, expands line templates and hands out sequence
-// numbers; every output streams into a file that appears under its name only
+// names the output files and holds the writer's line templates (with their
+// sequence numbers, LineTemplates.h); every output streams into a file that appears under its name only
 // when complete (ExportOutput.h), and Execute leaves the list of published
 // files in PublishedFiles().
 //
@@ -12,27 +12,17 @@
 // output of another, and writers on two threads never share formats.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
 #include "export/ExportWriter.h"
-#include "export/RowPlace.h"
 #include "export/LineTemplates.h"
-#include "export/UploadChannel.h"
 #include "query/ExportPlan.h"
-#include "rtl/Format.h"
-#include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
-#include "rtl/TextEncoder.h"
 
 namespace brevan {
 
