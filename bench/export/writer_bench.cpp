@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "export/UExporter.h"
-#include "export/UXMLDatabase.h"
+#include "export/FixedExporter.h"
+#include "export/SepExporter.h"
+#include "export/XMLExporter.h"
 #include "query/UReportDataSetsEx.h"
 #include "rtl/StrUtils.h"
 #include "../BenchConnection.h"
@@ -25,13 +26,12 @@ const char* CsvTemplate =
 
 template <class TWriter>
 std::string Run(TReportDataModuleEx& module, const std::string& folder) {
-    TWriter writer;
-    writer.SetRepDataSets(&module);
-    writer.SetScriptName("BENCH.ETL");
-    writer.SetOutputDir(folder);
-    writer.SetSettingsFile(folder + "/settings.ini");
-    writer.Execute();
-    return writer.PublishedFiles().empty() ? "" : writer.PublishedFiles()[0];
+    TRunSettings settings;
+    settings.OutputDir = folder;
+    settings.SettingsFile = folder + "/settings.ini";
+    const TExportPlan plan = module.BuildPlan("BENCH.ETL");
+    const std::vector<std::string> files = TWriter(TWriterContext{.Settings = settings, .Plan = plan}).Write().Files;
+    return files.empty() ? "" : files[0];
 }
 
 }  // namespace

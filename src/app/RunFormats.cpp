@@ -51,16 +51,16 @@ std::string ReadSeparator(const TIniFile& ini, const char* key, const std::strin
 
 }  // namespace
 
-TRunFormats LoadRunFormats(const std::string& settingsFile) {
+std::string EnsureFormatsSection(const std::string& settingsFile) {
     const std::string file = IsBlank(settingsFile) ? GetSettingsFileName() : settingsFile;
+    if (SettingsSectionExists(ks::SecFormats, file))
+        return "from [FORMATS]";
+    WriteSettings(TSettingKind::Text, ks::SecFormats, file, KeysFromLocale());
+    return "written to [FORMATS] from the locale " + TimeLocaleName();
+}
+
+TRunFormats RunFormatsFrom(const TIniFile& ini, const std::string& origin) {
     TRunFormats result;
-    if (!SettingsSectionExists(ks::SecFormats, file)) {
-        WriteSettings(TSettingKind::Text, ks::SecFormats, file, KeysFromLocale());
-        result.Description = "written to [FORMATS] from the locale " + TimeLocaleName();
-    } else {
-        result.Description = "from [FORMATS]";
-    }
-    const TIniFile ini(file);
     TFormatSettings& fs = result.Formats;
     const TFormatSettings c;
     fs.ShortDateFormat = ReadKey(ini, ks::KeyShortDateFormat, c.ShortDateFormat);
@@ -72,8 +72,13 @@ TRunFormats LoadRunFormats(const std::string& settingsFile) {
         BadValue(ks::KeyLocale, locale, "is not a locale installed on this machine (locale -a lists them)");
     result.Description = "Formats: short date " + fs.ShortDateFormat + ", long time " + fs.LongTimeFormat +
                          ", date separator " + fs.DateSeparator + ", time separator " + fs.TimeSeparator +
-                         ", names " + locale + ", decimal . (" + result.Description + ")";
+                         ", names " + locale + ", decimal . (" + origin + ")";
     return result;
+}
+
+TRunFormats LoadRunFormats(const std::string& settingsFile) {
+    const std::string origin = EnsureFormatsSection(settingsFile);
+    return RunFormatsFrom(ReadSettingsFile(settingsFile), origin);
 }
 
 }  // namespace brevan

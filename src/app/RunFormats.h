@@ -10,6 +10,7 @@
 #include <string>
 
 #include "rtl/FormatSettings.h"
+#include "rtl/IniFile.h"
 
 namespace brevan {
 
@@ -23,5 +24,11 @@ struct TRunFormats {
 // when missing. A key that is empty, a separator of more than one character
 // or a locale that is not installed raises an error naming key and value.
 TRunFormats LoadRunFormats(const std::string& settingsFile);
+
+// The two steps of LoadRunFormats, for a reader that takes many keys from one
+// reading of the file: writes [FORMATS] from the locale when the file has
+// none and says where the formats come from; then reads them from the file.
+std::string EnsureFormatsSection(const std::string& settingsFile);
+TRunFormats RunFormatsFrom(const TIniFile& ini, const std::string& origin);
 
 }  // namespace brevan

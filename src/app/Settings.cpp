@@ -99,12 +99,20 @@ std::string GetSettingsFileName() {
     return GetAppDataDir() + ChangeFileExt(ExtractFileName(GetExecutablePath()), ".ini");
 }
 
-TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::string_view key,
-                          const std::string& file, std::string_view def) {
+TIniFile ReadSettingsFile(const std::string& file) {
     TLockGuard guard(SettingsLock());
-    TIniFile ini(ResolveFile(file));
+    return TIniFile(ResolveFile(file));
+}
+
+TSettingValue ReadSetting(const TIniFile& ini, TSettingKind kind, std::string_view section, std::string_view key,
+                          std::string_view def) {
     if (!ini.ValueExists(section, key)) return Convert(kind, def, def);
     return Convert(kind, ini.ReadString(section, key, def), def);
+}
+
+TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::string_view key,
+                          const std::string& file, std::string_view def) {
+    return ReadSetting(ReadSettingsFile(file), kind, section, key, def);
 }
 
 void WriteSetting(TSettingKind kind, std::string_view section, std::string_view key, const std::string& file,
@@ -141,7 +149,11 @@ std::string ReadTextSetting(std::string_view section, std::string_view key, std:
 }
 
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay, const std::string& file) {
-    const std::string text = Trim(ReadTextSetting(section, key, "", file));
+    return ReadDaySetting(ReadSettingsFile(file), section, key, defaultDay);
+}
+
+double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay) {
+    const std::string text = Trim(std::get<std::string>(ReadSetting(ini, TSettingKind::Text, section, key, "")));
     if (text.empty()) return defaultDay;
     double day = 0;
     if (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day))
@@ -163,11 +175,18 @@ bool SettingsSectionExists(std::string_view section, const std::string& file) {
 }
 
 TRoundingSettings ReadRoundingSettings(std::string_view scriptFileName, const std::string& file) {
-    std::string_view section = SettingsSectionExists(scriptFileName, file) ? scriptFileName : settings::SecParams;
+    const TIniFile ini = ReadSettingsFile(file);
+    return ReadRoundingSection(ini, ini.SectionExists(scriptFileName) ? scriptFileName : settings::SecParams);
+}
+
+TRoundingSettings ReadRoundingSection(const TIniFile& ini, std::string_view section) {
+    auto read = [&](const char* key, const char* def) {
+        return static_cast<int>(std::get<std::int64_t>(ReadSetting(ini, TSettingKind::Integer, section, key, def)));
+    };
     TRoundingSettings r;
-    r.RoundCurr = static_cast<int>(ReadIntegerSetting(section, settings::KeyRoundCurr, settings::DefRoundCurr, file));
-    r.RoundTot = static_cast<int>(ReadIntegerSetting(section, settings::KeyRoundTot, settings::DefRoundTot, file));
-    r.RoundQnt = static_cast<int>(ReadIntegerSetting(section, settings::KeyRoundQnt, settings::DefRoundQnt, file));
+    r.RoundCurr = read(settings::KeyRoundCurr, settings::DefRoundCurr);
+    r.RoundTot = read(settings::KeyRoundTot, settings::DefRoundTot);
+    r.RoundQnt = read(settings::KeyRoundQnt, settings::DefRoundQnt);
     return r;
 }
 

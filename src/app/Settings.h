@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "rtl/IniFile.h"
+
 namespace brevan {
 
 enum class TSettingKind { Integer = 0, Float = 1, Boolean = 2, Text = 3 };
@@ -28,6 +30,13 @@ std::string GetSettingsFileName();
 // Missing file, section or key, or an unreadable number, give the default.
 TSettingValue ReadSetting(TSettingKind kind, std::string_view section, std::string_view key,
                           const std::string& file = "", std::string_view def = "");
+// The whole settings file as it is now, for a value built from many keys
+// in one reading.
+TIniFile ReadSettingsFile(const std::string& file = "");
+// One value of a settings file already read, by the rules of ReadSetting.
+TSettingValue ReadSetting(const TIniFile& ini, TSettingKind kind, std::string_view section, std::string_view key,
+                          std::string_view def);
+
 // Writes one value converted to the kind (raises EConvertError when a text is
 // not a number of the kind) and saves the file (mode 0600 when created).
 void WriteSetting(TSettingKind kind, std::string_view section, std::string_view key, const std::string& file,
@@ -50,6 +59,7 @@ std::string ReadTextSetting(std::string_view section, std::string_view key, std:
 // number raises, so a damaged date window is never replaced by a guess.
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,
                       const std::string& file = "");
+double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay);
 
 // All key=value lines of a section, one per line (CR LF), in file order.
 std::string ReadSectionText(std::string_view section, const std::string& file = "");
@@ -63,5 +73,7 @@ struct TRoundingSettings {
     int RoundQnt = 3;
 };
 TRoundingSettings ReadRoundingSettings(std::string_view scriptFileName, const std::string& file = "");
+// The three rounding keys of one section of a settings file already read.
+TRoundingSettings ReadRoundingSection(const TIniFile& ini, std::string_view section);
 
 }  // namespace brevan

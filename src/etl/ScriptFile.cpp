@@ -39,13 +39,6 @@ std::optional<std::string> ReadConfigKey(std::string_view definition, std::strin
     return KeyIn(GetSectionText(definition, "CONFIG"), key);
 }
 
-TWriterKind WriterKindOf(std::string_view exportType) {
-    if (exportType == "fixed") return TWriterKind::wkFixed;
-    if (exportType == "csv") return TWriterKind::wkCSV;
-    if (exportType == "database") return TWriterKind::wkDatabase;
-    return TWriterKind::wkXML;
-}
-
 std::string StoreGroupSQL(const std::vector<std::string>& paramNames, std::vector<TStoreColumn> columns) {
     std::string sql = " select cast(:DATAINI as date) DATAINI , cast(:DATAFIM as date) DATAFIM, ";
     for (const std::string& name : paramNames) sql += " cast(:" + name + " as varchar(250)) " + name + ", ";

@@ -24,12 +24,6 @@ std::string LoadScriptDefinition(const std::string& file);
 // to letter case. Unclosed sections raise the tagged-section errors.
 std::optional<std::string> ReadConfigKey(std::string_view definition, std::string_view key);
 
-// The writer an OUTPUTYPE value selects.
-enum class TWriterKind { wkXML, wkCSV, wkFixed, wkDatabase };
-// "fixed", "csv" and "database" (already trimmed and lower-cased) select
-// their writers; anything else the XML data-file writer.
-TWriterKind WriterKindOf(std::string_view exportType);
-
 // One column of the STORE table as the database catalogue reports it.
 struct TStoreColumn {
     std::string Name;

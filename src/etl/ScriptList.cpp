@@ -76,9 +76,6 @@ TScriptList::~TScriptList() {
     if (AppDatabase() == FDatabase.get()) SetAppDatabase(nullptr);
 }
 
-void TScriptList::SetDataIni(TDateTime value) { FDataINI = std::trunc(value); }
-void TScriptList::SetDataFim(TDateTime value) { FDataFim = std::trunc(value); }
-
 void TScriptList::Load() {
     FileList.Clear();
     if (IsBlank(FScriptsDir) || !DirectoryExists(FScriptsDir)) return;
@@ -91,19 +88,23 @@ void TScriptList::Load() {
     for (const std::string& name : names) FileList.Add(IncludeTrailingPathDelimiter(FScriptsDir) + name);
 }
 
-void TScriptList::ConnectDatabase() {
+void TScriptList::ConnectDatabase(const TRunSettings& settings) {
+    FSettings = &settings;
     if (AppDatabase() == FDatabase.get()) SetAppDatabase(nullptr);
     FDatabase->Close();
-    EnsureConnectionProfiles(SettingsFile);
-    ApplyConnectionProfile(*FDatabase, Type_DB, Server_DB, Database_DB, SettingsFile);
+    EnsureConnectionProfiles(settings.SettingsFile);
+    ApplyConnectionProfile(*FDatabase, settings.Source.Type, settings.Source.Server, settings.Source.Database,
+                           settings.SettingsFile);
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
     FDatabase->Open();
-    LoadStores();
+    TStringList selected;
+    selected.SetCommaText(settings.SelectedStores);
+    LoadStores(selected);
     SetAppDatabase(FDatabase.get());
 }
 
-void TScriptList::LoadStores() {
+void TScriptList::LoadStores(const TStringList& selected) {
     FStores.clear();
     try {
         auto transaction = std::make_unique<TDACTransaction>();
@@ -112,8 +113,7 @@ void TScriptList::LoadStores() {
         query.ExecQuery();
         for (; !query.Eof(); query.Next()) {
             TStoreRow row{query.Fields(0).AsString(), query.Fields(1).AsString()};
-            row.Checked = SelectedStores.Count() == 0 ||
-                          SelectedStores.IndexOf(QuoteStoreCode(row.Code)) >= 0;
+            row.Checked = selected.Count() == 0 || selected.IndexOf(QuoteStoreCode(row.Code)) >= 0;
             FStores.push_back(row);
         }
     } catch (const std::exception&) {
@@ -131,17 +131,20 @@ std::string TScriptList::LoadScriptUserParams(const std::string& params) {
     return first;
 }
 
-std::string TScriptList::SelectedStoresText() const {
+std::string SelectedStoresText(const std::string& commaText) {
+    TStringList stores;
+    stores.SetCommaText(commaText);
     std::string text;
-    for (int i = 0; i < SelectedStores.Count(); ++i) {
-        if (IsBlank(SelectedStores[i])) continue;
+    for (int i = 0; i < stores.Count(); ++i) {
+        if (IsBlank(stores[i])) continue;
         if (!text.empty()) text += ",";
-        text += QuoteStoreCode(SelectedStores[i]);
+        text += QuoteStoreCode(stores[i]);
     }
     return text;
 }
 
-bool TScriptList::ExecuteScript(const std::string& scriptNames) {
+bool TScriptList::ExecuteScript(const TRunSettings& settings, const std::string& scriptNames) {
+    FSettings = &settings;
     if (!IsBlank(scriptNames)) {
         FileList.Clear();
         TStringList names;
@@ -153,10 +156,13 @@ bool TScriptList::ExecuteScript(const std::string& scriptNames) {
             FileList.Add(file);
         }
     }
-    return Execute(true);
+    return Execute(settings, true);
 }
 
-bool TScriptList::Execute(bool autoRun) {
+bool TScriptList::Execute(const TRunSettings& settings, bool autoRun) {
+    FSettings = &settings;
+    FDataINI = std::trunc(settings.DataIni);
+    FDataFim = std::trunc(settings.DataFim);
     bool allSucceeded = false;
     try {
         allSucceeded = RunScripts(autoRun);
@@ -173,13 +179,13 @@ bool TScriptList::RunScripts(bool autoRun) {
     if (FDataFim < FDataINI)
         throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
                         DayText(FDataFim) + ")");
-    ConnectDatabase();
+    ConnectDatabase(*FSettings);
     bool allSucceeded = true;
     for (int i = 0; i < FileList.Count(); ++i) {
         if (Cancel) Cancel->ThrowIfCancelled();
         else ThrowIfStopRequested();
         const std::string& file = FileList[i];
-        if (!autoRun && !ReadBooleanSetting(settings::SecScripts, ExtractFileName(file), "1", SettingsFile)) continue;
+        if (!autoRun && !FSettings->ScriptTicked(ExtractFileName(file))) continue;
         TScriptOutcome outcome = RunScript(file);
         if (outcome == TScriptOutcome::soCancelled) return false;  // the operator declined: nothing more
         if (outcome == TScriptOutcome::soFailed) allSucceeded = false;
@@ -196,9 +202,6 @@ TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     auto script = std::make_unique<TExportScript>();
     script->SetDatabase(FDatabase.get());
     script->SetScriptName(file);
-    script->LogType = LogType;
-    script->SettingsFile = SettingsFile;
-    script->Formats = Formats;
     script->Progress = Progress;
     script->Cancel = Cancel;
     try {
@@ -218,18 +221,7 @@ TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
         return TScriptOutcome::soFailed;
     }
     AddRunParams(*script, file);
-    script->OutputDir = OutputDir;
-    script->HttpServer = HttpServer;
-    script->HttpUsername = HttpUsername;
-    script->HttpPassword = HttpPassword;
-    script->HttpQuery = HttpQuery;
-    script->HttpTimeout = HttpTimeout;
-    script->HttpMethod = HttpMethod;
-    script->HasEncryption = HasEncryption;
-    script->EncryptionPassword = EncryptionPassword;
-    script->ExecuteAfterScript = ExecuteAfterScript;
-    script->ExecuteAfterFile = ExecuteAfterFile;
-    return script->Execute() ? TScriptOutcome::soSucceeded : TScriptOutcome::soFailed;
+    return script->Execute(*FSettings) ? TScriptOutcome::soSucceeded : TScriptOutcome::soFailed;
 }
 
 bool TScriptList::UserParamNamed(const TStringList& names) const {
@@ -267,11 +259,11 @@ TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& scrip
 }
 
 void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
-    script.AddParam(ftString, "SELECTED_STORES", false, Variant(SelectedStoresText()));
+    script.AddParam(ftString, "SELECTED_STORES", false, Variant(SelectedStoresText(FSettings->SelectedStores)));
     script.AddParam(ftDate, "DATA", false, Variant::FromDate(FDataINI));
     script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(FDataINI));
     script.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(FDataFim));
-    TRoundingSettings rounding = ReadRoundingSettings(ExtractFileName(file), SettingsFile);
+    TRoundingSettings rounding = FSettings->RoundingFor(ExtractFileName(file));
     script.AddParam(ftInteger, "ROUNDCURR", false, Variant(std::int32_t(rounding.RoundCurr)));
     script.AddParam(ftInteger, "ROUNDTOT", false, Variant(std::int32_t(rounding.RoundTot)));
     script.AddParam(ftInteger, "ROUNDQNT", false, Variant(std::int32_t(rounding.RoundQnt)));
@@ -290,13 +282,13 @@ void TScriptList::MoveWindowForward() {
     double length = std::round(FDataFim - FDataINI);
     TDateTime newIni = FDataFim + 1;
     TDateTime newFim = newIni + length;
-    WriteSettings(TSettingKind::Float, settings::SecParams, SettingsFile,
+    WriteSettings(TSettingKind::Float, settings::SecParams, FSettings->SettingsFile,
                   {{settings::KeyDataIni, newIni}, {settings::KeyDataFim, newFim}});
     FDataINI = newIni;
     FDataFim = newFim;
     LogText(" Next date window: " + DayText(newIni) + " - " + DayText(newFim));
 }
 
-void TScriptList::LogText(const std::string& text) { WriteLogGated(LogType, text); }
+void TScriptList::LogText(const std::string& text) { WriteLogGated(FSettings ? FSettings->LogType : 0, text); }
 
 }  // namespace brevan

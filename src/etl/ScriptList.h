@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "XALDAC/DACDatabase.h"
-#include "etl/RunProgress.h"
+#include "app/RunSettings.h"
+#include "export/RunProgress.h"
 #include "rtl/DateTime.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
@@ -31,33 +32,15 @@ public:
     TScriptList(const TScriptList&) = delete;
     TScriptList& operator=(const TScriptList&) = delete;
 
-    // Run settings; setting them writes nothing into the settings file.
-    int LogType = 0;
-    std::string OutputDir, ExecuteAfterScript, ExecuteAfterFile;
-    std::string HttpServer, HttpUsername, HttpPassword, HttpQuery;
-    long HttpTimeout = 300;  // seconds one upload request may take
-    std::int32_t HttpMethod = 0;
-    bool HasEncryption = false;
-    std::string EncryptionPassword;
-    int Type_DB = 0;
-    std::string Server_DB, Database_DB;
-    // The settings file ("" the program's).
-    std::string SettingsFile;
-    // The run's formats (built once when the run starts).
-    TFormatSettings Formats;
     TRunProgress* Progress = nullptr;
     const TRunCancel* Cancel = nullptr;
 
     const std::string& ScriptsDir() const { return FScriptsDir; }
     void SetScriptsDir(const std::string& value) { FScriptsDir = value; }
+    // The date window of the last run: where it started, or where it moved.
     TDateTime DataIni() const { return FDataINI; }
     TDateTime DataFim() const { return FDataFim; }
-    // Whole days only.
-    void SetDataIni(TDateTime value);
-    void SetDataFim(TDateTime value);
 
-    // Selected store codes, each in single quotes with inner quotes doubled.
-    TStringList SelectedStores;
     // Full file names of the scripts to run, in run order.
     TStringList FileList;
     // name=value entries.
@@ -67,26 +50,24 @@ public:
 
     // Refills FileList with the *.etl files of the scripts folder (any letter case).
     void Load();
-    // (Re)connects the source database through its connection profile.
-    void ConnectDatabase();
+    // (Re)connects the source database of the settings through its
+    // connection profile and loads the stores (the selected ones checked).
+    void ConnectDatabase(const TRunSettings& settings);
     // Splits the text at ":" into UserParamsList; returns the first entry
     // without "=", trimmed, or "".
     std::string LoadScriptUserParams(const std::string& params);
     // Unattended entry: the comma- or blank-separated names, resolved in
     // the scripts folder, all run. Returns false when a script failed.
-    bool ExecuteScript(const std::string& scriptNames);
-    // Runs FileList (auto: all; otherwise only the scripts ticked in the
-    // settings). Returns true when every script that ran succeeded; only
-    // then the date window moves forward.
-    bool Execute(bool autoRun);
-
-    // The selected stores as the SELECTED_STORES parameter: '001','002'.
-    std::string SelectedStoresText() const;
+    bool ExecuteScript(const TRunSettings& settings, const std::string& scriptNames);
+    // Runs FileList with the settings (auto: all; otherwise only the scripts
+    // ticked in the settings). Returns true when every script that ran
+    // succeeded; only then the date window moves forward.
+    bool Execute(const TRunSettings& settings, bool autoRun);
 
 private:
     enum class TScriptOutcome { soSucceeded, soFailed, soCancelled };
     enum class TDeclaredParams { dpReady, dpNoOperator, dpCancelled };
-    void LoadStores();
+    void LoadStores(const TStringList& selected);
     TScriptOutcome RunScript(const std::string& file);
     void AddRunParams(TExportScript& script, const std::string& file);
     TDeclaredParams AskDeclaredParams(TExportScript& script, const std::string& file);
@@ -96,12 +77,16 @@ private:
     void LogWindowKept();
     void LogText(const std::string& text);
 
+    const TRunSettings* FSettings = nullptr;
     std::unique_ptr<TDACDatabase> FDatabase;
     std::string FScriptsDir;
     TDateTime FDataINI = 0;
     TDateTime FDataFim = 0;
     std::vector<TStoreRow> FStores;
 };
+
+// The selected stores (comma text) as the SELECTED_STORES parameter: '001','002'.
+std::string SelectedStoresText(const std::string& commaText);
 
 // A store code as SQL text: in single quotes, inner quotes doubled. A code
 // already in single quotes is taken as such (its doubled quotes undone first).

@@ -4,9 +4,8 @@
 #include "XALDAC/DACDatabase.h"
 #include "app/LogTable.h"
 #include "app/RunLog.h"
-#include "etl/ExportWriters.h"
 #include "etl/ScriptFile.h"
-#include "export/UExporter.h"
+#include "export/WriterRegistry.h"
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "rtl/Exception.h"
@@ -92,9 +91,10 @@ void TExportScript::ReadConfig() {
     logtodb.clear();
     TScriptRunConfig config = ReadScriptRunConfig(RDM->DataSetsText(), ParamNames(FParams),
                                                   [this] { return StoreColumns(FDatabase); });
+    CheckWriterName(config.ExportType);
     ExportType = config.ExportType;
     FileByDay = config.FileByDay;
-    if (config.ExecuteAfterFile) ExecuteAfterFile = *config.ExecuteAfterFile;
+    FProgramAfterFile = config.ExecuteAfterFile ? *config.ExecuteAfterFile : FSettings->ExecuteAfterFile;
     GroupSQLText = config.GroupSQLText;
     logtodb = config.LogToDB;
 }
@@ -115,7 +115,7 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
     TScript script;
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
-    script.Limits.Formats = Formats;
+    script.Limits.Formats = FSettings->Formats;
     while (SectionExists(text, "SCRIPT")) {
         TSectionPos section = FindSection(text, "SCRIPT");
         text.erase(section.LeftPos - 1, section.Count);
@@ -127,7 +127,8 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
     return text;
 }
 
-bool TExportScript::Execute() {
+bool TExportScript::Execute(const TRunSettings& settings) {
+    FSettings = &settings;
     Watcher().ScriptStarted(FScriptName);
     bool ok = true;
     std::string message;
@@ -150,7 +151,7 @@ bool TExportScript::Execute() {
     }
     if (!ok) {
         LogToTable(FDayInProcess, "ERROR : " + message);
-        if (!LogTypeWritesFile(LogType)) LogAlways("   Script Name: " + FScriptName);
+        if (!LogTypeWritesFile(FSettings->LogType)) LogAlways("   Script Name: " + FScriptName);
         LogAlways("------------ Error --------------");
         LogAlways(message);
     }
@@ -163,7 +164,7 @@ void TExportScript::RunDays() {
     FGroupTransaction = std::make_unique<TDACTransaction>();  // default parameters
     FGroupTransaction->SetDefaultDatabase(FDatabase);
     FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
-    FGroupQuery->Formats = Formats;
+    FGroupQuery->Formats = FSettings->Formats;
     TDACQuery& group = *FGroupQuery;
 
     int firstDay = 1, lastDay = 1;
@@ -173,7 +174,7 @@ void TExportScript::RunDays() {
     }
     FDayInProcess = 0;
     RDM->SetUnidirectional(true);
-    RDM->SetFormats(Formats);
+    RDM->SetFormats(FSettings->Formats);
     RDM->SetDataBase(FDatabase);
     RDM->SetTransaction(Transaction.get());
     HandParamsToDataSets();
@@ -193,9 +194,10 @@ void TExportScript::RunDays() {
         for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
         group.Close();
     }
-    LogText(" EXECUTE: " + ExecuteAfterScript);
-    FRunSummary += "\r EXECUTE: " + ExecuteAfterScript;
-    if (!Trim(ExecuteAfterScript).empty()) StartProgram(Trim(ExecuteAfterScript), {});
+    const std::string& afterScript = FSettings->ExecuteAfterScript;
+    LogText(" EXECUTE: " + afterScript);
+    FRunSummary += "\r EXECUTE: " + afterScript;
+    if (!Trim(afterScript).empty()) StartProgram(Trim(afterScript), {});
 }
 
 void TExportScript::SetDayParams(int day) {
@@ -265,39 +267,30 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
 }
 
 void TExportScript::RunWriter(TDataSet& group) {
-    TDataSetCounters counters(*RDM, Watcher(), Cancel);
-    std::unique_ptr<TBaseExporter> writer = CreateExportWriter(ExportType, Formats);
-    writer->SetGroupDataSet(&group);
-    writer->SetScriptName(FScriptName);
-    writer->SetRepDataSets(RDM.get());
-    writer->SetOutputDir(OutputDir);
-    writer->SetHttpServer(HttpServer);
-    writer->SetHttpUsername(HttpUsername);
-    writer->SetHttpPassword(HttpPassword);
-    writer->SetHttpQuery(HttpQuery);
-    writer->SetHttpTimeout(HttpTimeout);
-    writer->SetHttpMethod(HttpMethod);
-    writer->SetHasEncryption(HasEncryption);
-    writer->SetEncryptionPassword(EncryptionPassword);
-    writer->SetSettingsFile(SettingsFile);
-    writer->SetRunFiles(&FRunFiles);
-    writer->Execute();
-    for (const auto& [name, rows] : counters.Rows()) {
+    const TExportPlan plan = RDM->BuildPlan(FScriptName);
+    TWriterContext context{.Settings = *FSettings,
+                           .Plan = plan,
+                           .Progress = Watcher(),
+                           .Cancel = Cancel,
+                           .GroupRow = &group,
+                           .RunFiles = &FRunFiles};
+    const TWriterResult written = CreateWriter(ExportType, context)->Write();
+    for (const auto& [name, rows] : written.Rows) {
         LogText("   Dataset " + name + ": " + std::to_string(rows) + " rows");
         Watcher().RowsWritten(name, rows);
     }
-    for (const std::string& path : writer->PublishedFiles()) {
+    for (const std::string& path : written.Files) {
         std::uintmax_t size = FileSizeOf(path);
         LogText("   File: " + path + " (" + std::to_string(size) + " bytes)");
         Watcher().FilePublished(path, size);
     }
-    StartProgramsForFiles(*writer);
+    StartProgramsForFiles(written);
 }
 
-void TExportScript::StartProgramsForFiles(const TBaseExporter& writer) {
-    std::string program = Trim(ExecuteAfterFile);
-    if (program.empty() || writer.Http()) return;
-    for (const std::string& path : writer.PublishedFiles()) StartProgram(program, {path});
+void TExportScript::StartProgramsForFiles(const TWriterResult& written) {
+    std::string program = Trim(FProgramAfterFile);
+    if (program.empty() || written.Uploaded) return;
+    for (const std::string& path : written.Files) StartProgram(program, {path});
 }
 
 void TExportScript::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
@@ -306,12 +299,12 @@ void TExportScript::StartProgram(const std::string& program, const std::vector<s
         LogAlways("Could not start \"" + program + "\": " + error);
 }
 
-void TExportScript::LogText(const std::string& text) { WriteLogGated(LogType, text); }
+void TExportScript::LogText(const std::string& text) { WriteLogGated(FSettings->LogType, text); }
 
 void TExportScript::LogAlways(const std::string& text) { WriteLog(text); }
 
 void TExportScript::LogToTable(int day, const std::string& text) {
-    if (LogTypeWritesTable(LogType)) WriteLogToDB(FScriptName, logtodb, text, day);
+    if (LogTypeWritesTable(FSettings->LogType)) WriteLogToDB(FScriptName, logtodb, text, day);
 }
 
 void TExportScript::CheckCancel() const {

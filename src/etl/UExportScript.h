@@ -8,7 +8,7 @@
 //   script.SetDatabase(&database);
 //   script.SetScriptName(file);          // loads it: "File \"...\" not found."
 //   script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(day));
-//   bool ok = script.Execute();
+//   bool ok = script.Execute(settings);   // the run's TRunSettings
 #pragma once
 
 #include <cstdint>
@@ -17,17 +17,18 @@
 #include <vector>
 
 #include "XALDAC/DACParams.h"
+#include "app/RunSettings.h"
 #include "XALDAC/DACTransaction.h"
 #include "XALDAC/DACQuery.h"
 #include "export/ExportOutput.h"
-#include "etl/RunProgress.h"
+#include "export/ExportWriter.h"
+#include "export/RunProgress.h"
 #include "query/UReportDataSetsEx.h"
 #include "rtl/Variant.h"
 
 namespace brevan {
 
 class TDACDatabase;
-class TBaseExporter;
 
 class TExportScript {
 public:
@@ -42,17 +43,6 @@ public:
     TDACDatabase* Database() const { return FDatabase; }
     void SetDatabase(TDACDatabase* value);
 
-    std::string OutputDir, ExecuteAfterScript, ExecuteAfterFile;
-    std::string HttpServer, HttpUsername, HttpPassword, HttpQuery;
-    long HttpTimeout = 300;  // seconds one upload request may take
-    std::int32_t HttpMethod = 0;
-    bool HasEncryption = false;
-    std::string EncryptionPassword;
-    int LogType = 0;
-    // The settings file that keeps the writers' counters ("" the program's).
-    std::string SettingsFile;
-    // The run's formats: its datasets, script blocks and writers use them.
-    TFormatSettings Formats;
     // Who watches the run and who may stop it (neither owned; may stay null).
     TRunProgress* Progress = nullptr;
     const TRunCancel* Cancel = nullptr;
@@ -64,20 +54,20 @@ public:
     // The definition text of the loaded script.
     std::string DefinitionText() const { return RDM->DataSetsText(); }
 
-    // One run. Never raises: errors are logged (whatever the log type) and
-    // reported by the result, false when the run failed.
-    bool Execute();
+    // One run with the run's settings (its formats among them). Never
+    // raises: errors are logged (whatever the log type) and reported by the
+    // result, false when the run failed.
+    bool Execute(const TRunSettings& settings);
 
+private:
     // The statement with each SCRIPT block replaced by what it printed.
     std::string ExpandScripts(const std::string& sql);
     void ReadConfig();
-
-private:
     struct TPassState;
     void RunDays();
     void RunPass(TDataSet& group, TPassState& state);
     void RunWriter(TDataSet& group);
-    void StartProgramsForFiles(const TBaseExporter& writer);
+    void StartProgramsForFiles(const TWriterResult& written);
     void StartProgram(const std::string& program, const std::vector<std::string>& arguments);
     void BindGroupParams();
     void AddGroupColumnsAsParams(TDataSet& group);
@@ -89,12 +79,15 @@ private:
     void CheckCancel() const;
     TRunProgress& Watcher() const { return Progress ? *Progress : NoRunProgress(); }
 
+    const TRunSettings* FSettings = nullptr;
     std::unique_ptr<TDACTransaction> Transaction;
     TDACParams FParams;
     std::string FScriptName;
     std::unique_ptr<TReportDataModuleEx> RDM;
     TDACDatabase* FDatabase = nullptr;
     std::string ExportType = "xml";
+    // The program started for each published file: the settings', or CONFIG's EXECUTE.
+    std::string FProgramAfterFile;
     bool FileByDay = false;
     std::string logtodb;
     std::string GroupSQLText;

@@ -1,13 +1,15 @@
 // The one object through which the program runs exports: automatic mode
 // creates it with the scripts folder and the user parameters and calls
-// ExecuteAuto, which takes every setting from the settings file; the window
-// fills its fields and calls Execute. It owns the run driver.
+// ExecuteAuto, which reads the run's settings from the settings file once the
+// run lock is held; the window fills Settings from its controls and calls
+// Execute. It owns the run driver.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/RunSettings.h"
 #include "app/SettingsRunLock.h"
 #include "etl/ScriptList.h"
 #include "rtl/DateTime.h"
@@ -37,32 +39,23 @@ public:
     TExportScriptInterface& operator=(const TExportScriptInterface&) = delete;
 
     std::string UserParams;
-    TDateTime DataIni = 0, DataFim = 0;
-    std::string OutputDir, ExecuteAfterScript, ExecuteAfterFile, ScriptsDir;
-    std::string HttpServer, HTTPUsername, HTTPPassword, HTTPQuery;
-    long HTTPTimeout = 300;  // seconds one upload request may take
-    std::int32_t HTTPMethod = 0;
-    bool HasEncryption = false;
-    std::string EncryptionPassword;
-    int Type_SourceDB = 0;
-    std::string Server_SourceDB, database_SourceDB;
-    int Type_DestDB = 0;
-    std::string Server_DestDB, database_DestDB;
-    TStringList SelectedStores;
-    int LogType = 0;
-    // The settings file ("" the program's).
-    std::string SettingsFile;
+    std::string ScriptsDir;
+    // The settings the window shows and edits (Settings.SettingsFile: ""
+    // the program's file); an interactive run uses them as they are, its
+    // formats, rounding and ticked scripts read from the file when it starts.
+    TRunSettings Settings;
 
     TScriptList& ScriptList() { return *FScriptList; }
 
-    void ConnectDatabase() { FScriptList->ConnectDatabase(); }
+    void ConnectDatabase() { FScriptList->ConnectDatabase(Settings); }
     const std::vector<TStore>& LoadStores();
     const std::vector<TFileScript>& LoadFilesScript();
     std::string LoadScriptUserParams(const std::string& userparams) {
         return FScriptList->LoadScriptUserParams(userparams);
     }
 
-    // Reads every field automatic mode uses from the settings file.
+    // Reads Settings from the settings file, and the scripts folder: ./scripts
+    // when it exists, else the working folder.
     void GetIniDefinitions();
     // The interactive run of the chosen stores and scripts (full file names).
     // Returns false when a script failed; the date window then stays.
@@ -75,11 +68,8 @@ public:
     // nothing, and the window stays.
 
 private:
-    void HandSettingsToScriptList();
     // Takes the run lock, logging when it has to wait for another run.
     TSettingsRunLock LockSettingsRun() const;
-    // Builds the run's formats from [FORMATS] and logs which are in effect.
-    void LoadFormats();
 
     std::unique_ptr<TScriptList> FScriptList;
     std::vector<TStore> FStoresList;

@@ -93,7 +93,7 @@ std::string EncodeQueryText(std::string_view text, bool keepQueryStructure) {
     return encoded;
 }
 
-std::string UploadURL(const THttpUploadSettings& settings, std::string_view key, std::string_view saltText) {
+std::string UploadURL(const THttpSettings& settings, std::string_view key, std::string_view saltText) {
     std::string url = settings.Server;
     url += settings.Server.find('?') == std::string::npos ? "?" : "&";
     const std::string keyPart = "key=" + EncodeQueryText(key);
@@ -111,7 +111,7 @@ std::string UploadURL(const THttpUploadSettings& settings, std::string_view key,
     return url;
 }
 
-THttpUpload::THttpUpload(THttpUploadSettings settings, THttpUploadHooks hooks)
+THttpUpload::THttpUpload(THttpSettings settings, THttpUploadHooks hooks)
     : FSettings(std::move(settings)), FHooks(std::move(hooks)) {}
 
 THttpUpload::~THttpUpload() = default;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/RunSettings.h"
 #include "export/SHA512.h"
 #include "export/UploadLines.h"
 
@@ -23,18 +24,6 @@ namespace brevan {
 
 class THttpClient;
 
-struct THttpUploadSettings {
-    std::string Server;  // base URL, may hold a query after "?"
-    std::string Username, Password;
-    // 0: Basic authentication, no extra query; any other value: no
-    // authentication, Query appended.
-    std::int32_t Method = 0;
-    std::string Query;
-    bool HasEncryption = false;
-    std::string EncryptionPassword;
-    // Seconds one request may take before it counts as failed (and is retried).
-    long Timeout = 300;
-};
 
 // Where the upload waits and what it tells the run log; tests replace them.
 struct THttpUploadHooks {
@@ -57,12 +46,12 @@ void EncryptBody(std::string& body, const TSalt& salt, std::string_view password
 // with keepQueryStructure "&" and "=" stay as they are.
 std::string EncodeQueryText(std::string_view text, bool keepQueryStructure = false);
 // The URL of one request; saltText empty when not encrypting.
-std::string UploadURL(const THttpUploadSettings& settings, std::string_view key, std::string_view saltText);
+std::string UploadURL(const THttpSettings& settings, std::string_view key, std::string_view saltText);
 
 // The upload of one writer: the line counter runs across its outputs.
 class THttpUpload {
 public:
-    explicit THttpUpload(THttpUploadSettings settings, THttpUploadHooks hooks = DefaultUploadHooks());
+    explicit THttpUpload(THttpSettings settings, THttpUploadHooks hooks = DefaultUploadHooks());
     ~THttpUpload();
     THttpUpload(const THttpUpload&) = delete;
     THttpUpload& operator=(const THttpUpload&) = delete;
@@ -76,7 +65,7 @@ private:
     void PostLines(std::string chunkText, const std::string& key, std::int64_t total, std::int64_t start,
                    std::int64_t end);
 
-    THttpUploadSettings FSettings;
+    THttpSettings FSettings;
     THttpUploadHooks FHooks;
     std::unique_ptr<THttpClient> FClient;
     std::int64_t FEnd = 0;

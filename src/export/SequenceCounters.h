@@ -39,10 +39,7 @@ private:
 
     std::string FSettingsFile;
     std::string FSection;
-    struct TNameLess {
-        bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
-    };
-    std::map<std::string, std::int64_t, TNameLess> FPending;  // name -> next value to hand out
+    std::map<std::string, std::int64_t, TTextLess> FPending;  // name -> next value to hand out
     TFileDescriptor FLockFile;
     bool FLocked = false;
 };

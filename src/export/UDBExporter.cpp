@@ -2,14 +2,12 @@
 
 #include "XALDAC/DACSQL.h"
 #include "app/ConnectionProfiles.h"
-#include "app/Settings.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
 
 namespace {
 
-constexpr const char* kDestination = "DEST_DATABASE";
 constexpr size_t kMaxTableKey = 10000;
 
 // One statement of a table block, its parameters tied to the dataset's fields.
@@ -54,8 +52,8 @@ private:
 
 }  // namespace
 
-TDBExporter::TDBExporter(const TFormatSettings& runFormats)
-    : TBaseExporter(runFormats),
+TDBExporter::TDBExporter(const TWriterContext& context)
+    : TBaseExporter(context),
       DestinationDB(std::make_unique<TDACDatabase>()), DestTransaction(std::make_unique<TDACTransaction>()) {
     DestinationDB->LoginPrompt = false;
     DestTransaction->SetDefaultDatabase(DestinationDB.get());
@@ -73,18 +71,17 @@ TDBExporter::~TDBExporter() {
     }
 }
 
-TSectionPos TDBExporter::ReadConfiguration() {
-    conf = TBaseExporter::ReadConfiguration();
+void TDBExporter::ReadConfiguration() {
+    TBaseExporter::ReadConfiguration();
     ConnectDestination();
-    return conf;
 }
 
 void TDBExporter::ConnectDestination() {
-    const std::string database = ReadTextSetting(kDestination, "DATABASE", "", SettingsFile());
-    if (database.empty() && ReadIntegerSetting(kDestination, "TYPE", "-1", SettingsFile()) == -1)
+    const TDatabaseSettings& destination = Settings().Destination;
+    if (destination.Database.empty() && !destination.TypeGiven)
         throw Exception("Destination database not set.");
-    ApplyConnectionProfile(*DestinationDB, static_cast<int>(ReadIntegerSetting(kDestination, "TYPE", "0", SettingsFile())),
-                           ReadTextSetting(kDestination, "SERVER", "", SettingsFile()), database, SettingsFile());
+    ApplyConnectionProfile(*DestinationDB, destination.Type, destination.Server, destination.Database,
+                           Settings().SettingsFile);
     DestinationDB->Open();
 }
 
@@ -94,7 +91,7 @@ void TDBExporter::Execute() {
 }
 
 void TDBExporter::ExecuteScript(const std::string& key) {
-    const std::string sql = conf.Section.empty() ? "" : GetSectionText(conf.Section, key);
+    const std::string sql = Plan().Config.Section.empty() ? "" : GetSectionText(Plan().Config.Section, key);
     if (!sql.empty())
         TDACSQL(DestinationDB.get(), DestTransaction.get(), sql).ExecQuery();
 }
@@ -103,8 +100,8 @@ void TDBExporter::ExportData() {
     DestTransaction->StartTransaction();
     try {
         ExecuteScript("START_SCRIPT");
-        for (TDataSet* dataSet : SelectedDataSets())
-            ExportDataSet(*dataSet);
+        for (const TPlannedDataSet& planned : DataSets())
+            ExportDataSet(planned);
         ExecuteScript("END_SCRIPT");
         DestTransaction->Commit();
     } catch (...) {
@@ -116,11 +113,12 @@ void TDBExporter::ExportData() {
     }
 }
 
-void TDBExporter::ExportDataSet(TDataSet& dataSet) {
+void TDBExporter::ExportDataSet(const TPlannedDataSet& planned) {
+    TDataSet& dataSet = *planned.DataSet;
     if (!dataSet.Active())
         dataSet.Open();
-    const std::string key = UpperCase(TableName(dataSet).substr(0, kMaxTableKey));
-    const TSectionPos table = FindSection(conf.Section, key);
+    const std::string key = UpperCase(planned.Name.substr(0, kMaxTableKey));
+    const TSectionPos table = FindSection(Plan().Config.Section, key);
     TRowStatement insert(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "INSERT"), dataSet);
     TRowStatement update(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "UPDATE"), dataSet);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {

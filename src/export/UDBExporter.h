@@ -16,18 +16,18 @@ namespace brevan {
 
 class TDBExporter : public TBaseExporter {
 public:
-    explicit TDBExporter(const TFormatSettings& runFormats = CFormats());
+    explicit TDBExporter(const TWriterContext& context);
     ~TDBExporter() override;
 
     // Base keys, then connects the destination.
-    TSectionPos ReadConfiguration() override;
+    void ReadConfiguration() override;
     void Execute() override;
 
     TDACDatabase& Destination() { return *DestinationDB; }
 
 protected:
     void ExportData();
-    void ExportDataSet(TDataSet& dataSet);
+    void ExportDataSet(const TPlannedDataSet& planned);
 
 private:
     void ConnectDestination();

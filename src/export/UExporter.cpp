@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/RunLog.h"
+#include "export/DataSetCounters.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
@@ -11,52 +12,6 @@
 namespace brevan {
 
 namespace {
-
-constexpr size_t kMaxTextChars = 255;
-
-void CutText(std::string& text) {
-    if (text.size() <= kMaxTextChars)
-        return;  // no more characters than bytes
-    const size_t end = Utf8Offset(text, kMaxTextChars);
-    if (end < text.size())
-        text.resize(end);
-}
-
-// Sets value to the field's value in the current row; a text reuses the
-// string the value already holds.
-void AssignValue(const TField& field, TExportValue& value) {
-    const bool null = field.IsNull();
-    switch (field.DataType()) {
-        case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
-        case ftMemo: case ftWideMemo: case ftFmtMemo: {
-            if (!std::holds_alternative<std::string>(value))
-                value = std::string();
-            std::string& text = std::get<std::string>(value);
-            text.clear();
-            if (!null)
-                field.AppendString(text);
-            CutText(text);
-            return;
-        }
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-            value = null ? 0 : field.AsInteger();
-            return;
-        case ftBoolean:
-            value = static_cast<std::int32_t>(!null && field.AsBoolean());
-            return;
-        case ftLargeint:
-            value = null ? std::int64_t{0} : field.AsLargeInt();
-            return;
-        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            value = null ? 0.0 : field.AsFloat();
-            return;
-        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
-            value = null ? 0.0 : field.AsDateTime();
-            return;
-        default:
-            value = std::int32_t{0};
-    }
-}
 
 // An entry of FILENAME as a path inside folder; refused when it would name
 // the folder itself or leave it.
@@ -72,44 +27,34 @@ std::string InsideFolder(const std::string& folder, const std::string& entry) {
 
 }  // namespace
 
-void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place) {
-    const int count = dataSet.FieldCount();
-    values.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const TField& field = dataSet.Fields(i);
-        try {
-            AssignValue(field, values[static_cast<size_t>(i)]);
-        } catch (const std::exception& error) {
-            ThrowWithPlace(error, place, field);
-        }
-    }
-}
-
-TBaseExporter::TBaseExporter(const TFormatSettings& runFormats)
-    : FFormats(runFormats), FWarningLog([](std::string_view message) { WriteLog(message); }) {
-    // Every writer starts from "." and ",", so numbers are the same bytes in
-    // every locale until its CONFIG says otherwise.
-    FFormats.DecimalSeparator = ".";
-    FFormats.ThousandSeparator = ",";
-    FFormats.CurrencyString.clear();
+TBaseExporter::TBaseExporter(const TWriterContext& context)
+    : FSettings(context.Settings), FPlan(context.Plan), FProgress(context.Progress), FCancel(context.Cancel),
+      FGroupDataSet(context.GroupRow), FRunFiles(context.RunFiles), FWarningLog(context.WarningLog),
+      FOutputDir(context.Settings.OutputDir),
+      FTemplates(context.Settings.Formats, context.Settings.SettingsFile, context.Plan.ScriptName),
+      FUploadHooks(context.UploadHooks) {
+    if (!FWarningLog)
+        FWarningLog = [](std::string_view message) { WriteLog(message); };
     FFileNames.CaseSensitive = false;
 }
 
 TBaseExporter::~TBaseExporter() = default;
 
+TWriterResult TBaseExporter::Write() {
+    TDataSetCounters counters(FPlan, FProgress, FCancel);
+    Execute();
+    return {PublishedFiles(), counters.Rows(), FHttp};
+}
+
 void TBaseExporter::Execute() { ReadConfiguration(); }
 
-TSectionPos TBaseExporter::ReadConfiguration() {
-    const std::string text = FRepDataSets ? FRepDataSets->DataSetsText() : std::string();
-    if (!SectionExists(text, "CONFIG"))
-        return {};
-    const TSectionPos config = FindSection(text, "CONFIG");
-    auto has = [&](std::string_view key) { return SectionExists(config.Section, key); };
-
-    const std::string fileName = has("FILENAME") ? ConfigValue(config, "FILENAME") : "++++++++";
-    if (has("OUTPUTDIR"))
-        FOutputDir = ConfigValue(config, "OUTPUTDIR");
-    FHttp = has("HTTP") && ConfigValue(config, "HTTP") == "TRUE";
+void TBaseExporter::ReadConfiguration() {
+    if (FPlan.Config.Section.empty())
+        return;
+    const std::string fileName = HasKey("FILENAME") ? ConfigValue("FILENAME") : "++++++++";
+    if (HasKey("OUTPUTDIR"))
+        FOutputDir = ConfigValue("OUTPUTDIR");
+    FHttp = HasKey("HTTP") && ConfigValue("HTTP") == "TRUE";
 
     TStringList entries;
     entries.Delimiter = ';';
@@ -120,47 +65,20 @@ TSectionPos TBaseExporter::ReadConfiguration() {
         if (std::string entry = Trim(entries[i]); !entry.empty())
             FFileNames.Add(std::move(entry));
 
-    FFileByDataset = has("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue(config, "SEPARATE_BY_DATASET"))) == "true";
+    FFileByDataset = HasKey("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue("SEPARATE_BY_DATASET"))) == "true";
 
-    TFormatSettings& formats = FFormats;
+    TFormatSettings& formats = FTemplates.Formats;
     auto firstChar = [](const std::string& s) { return s.substr(0, Utf8SequenceAt(s, 0)); };
-    formats.DecimalSeparator = firstChar(ConfigValueDef(config, "DECIMALSEPARATOR", formats.DecimalSeparator));
-    formats.ThousandSeparator = firstChar(ConfigValueDef(config, "THOUSANDSEPARATOR", formats.ThousandSeparator));
-    formats.ShortDateFormat = ConfigValueDef(config, "SHORTDATEFORMAT", formats.ShortDateFormat);
-    return config;
-}
-
-std::string TBaseExporter::ConfigValue(const TSectionPos& section, std::string_view key) const {
-    const std::string inner = FindSection(section.Section, key).Section;
-    const size_t open = key.size() + 2, close = key.size() + 3;
-    return inner.substr(open, inner.size() - open - close);
-}
-
-std::string TBaseExporter::ConfigValueDef(const TSectionPos& section, std::string_view key,
-                                          const std::string& def) const {
-    if (!SectionExists(section.Section, key))
-        return def;
-    std::string value = Trim(ConfigValue(section, key));
-    return value.empty() ? def : value;
+    formats.DecimalSeparator = firstChar(ConfigValueDef("DECIMALSEPARATOR", formats.DecimalSeparator));
+    formats.ThousandSeparator = firstChar(ConfigValueDef("THOUSANDSEPARATOR", formats.ThousandSeparator));
+    formats.ShortDateFormat = ConfigValueDef("SHORTDATEFORMAT", formats.ShortDateFormat);
 }
 
 std::string TBaseExporter::ExpandFileNames(const std::string& text) {
-    struct TFileNameMode {
-        TBaseExporter& Writer;
-        std::string SavedSeparator;
-        explicit TFileNameMode(TBaseExporter& writer) : Writer(writer), SavedSeparator(writer.Separator) {
-            Writer.Separator.clear();
-            Writer.FFileNamePlaceholders = true;
-        }
-        ~TFileNameMode() {
-            Writer.Separator = SavedSeparator;
-            Writer.FFileNamePlaceholders = false;
-        }
-    } mode(*this);
     TRowValues values;
     if (FGroupDataSet && FGroupDataSet->Active())
         FillRowValues(*FGroupDataSet, values, TRowPlace{"the grouping statement"});
-    return ExpandTemplate(text, values, FGroupDataSet);
+    return FTemplates.ExpandFileName(text, values, FGroupDataSet);
 }
 
 std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
@@ -172,72 +90,31 @@ std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
             throw Exception(FormatFixed("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
         return InsideFolder(folder, Trim(FFileNames[0]));
     }
-    const std::string table = Trim(dataSetName).substr(std::min<size_t>(1, Trim(dataSetName).size()));
-    const int index = FFileNames.IndexOf(table);
+    const int index = FFileNames.IndexOf(Trim(dataSetName));
     if (index < 0 || index % 2 != 0 || index + 1 >= FFileNames.Count())
         return "";
     return InsideFolder(folder, Trim(FFileNames[index + 1]));
 }
 
-std::string TBaseExporter::LineTemplate(const TDataSet& dataSet) const {
-    const std::string table = TableName(dataSet);
-    std::string result;
-    if (!conf.Section.empty() && SectionExists(conf.Section, table))
-        result = ConfigValue(conf, table);
-    if (result.empty())
-        throw Exception("line template not found for table " + table);
-    return result;
-}
-
-std::vector<TDataSet*> TBaseExporter::SelectedDataSets() const {
-    std::vector<TDataSet*> result;
-    if (!FRepDataSets)
-        return result;
-    for (TODBCQuery* query : FRepDataSets->DataSetList())
-        if (query->Name.size() > 1 && !query->Name.starts_with("NONE_"))
-            result.push_back(query);
-    return result;
-}
-
-std::string TBaseExporter::TableName(const TDataSet& dataSet) { return dataSet.Name.substr(1); }
-
-std::string TBaseExporter::MasterLinkName(const TDataSet& dataSet) const {
-    return FRepDataSets ? FRepDataSets->MasterLinkName(dataSet) : std::string();
-}
-
-TSequenceCounters& TBaseExporter::Counters() {
-    if (!FCounters)
-        FCounters = std::make_unique<TSequenceCounters>(FSettingsFile, FScriptName);
-    return *FCounters;
+const std::string& TBaseExporter::LineTemplate(const TPlannedDataSet& planned) {
+    if (!planned.Template || planned.Template->empty())
+        throw Exception("line template not found for table " + planned.Name);
+    return *planned.Template;
 }
 
 void TBaseExporter::Publish(TExportOutput& output) {
     if (!output.Publishable()) {
-        if (FCounters)
-            FCounters->Discard();
+        FTemplates.DiscardCounters();
         return;
     }
     FPublished.CheckNew(output.Path());
     if (FRunFiles)
         FRunFiles->CheckNew(output.Path());
-    if (FCounters)
-        FCounters->Save();
+    FTemplates.SaveCounters();
     output.Commit();
     FPublished.Add(output.Path());
     if (FRunFiles)
         FRunFiles->Add(output.Path());
-}
-
-void TBaseExporter::UploadLines(TLineSource& lines, const std::string& key) {
-    if (!FUpload) {
-        THttpUploadSettings settings{FHttpServer, FHttpUsername,      FHttpPassword,      FHttpMethod,
-                                     FHttpQuery,  FHasEncryption,    FEncryptionPassword};
-        settings.Timeout = FHttpTimeout;
-        FUpload = std::make_unique<THttpUpload>(std::move(settings), FUploadHooks);
-    }
-    FUpload->UploadLines(lines, key);
-    if (FCounters)
-        FCounters->Save();
 }
 
 }  // namespace brevan

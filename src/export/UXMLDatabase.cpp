@@ -171,14 +171,12 @@ void TXMLDatabase::AppendValue(std::string& buffer, std::string& text, const TFi
     AppendXMLText(buffer, std::string_view(text).substr(0, end));
 }
 
-TXMLTable* TXMLDatabase::MasterOf(const TXMLTable& table) const {
-    const TDataSource* source = table.DataSet->DataSource();
-    if (!source)
-        return nullptr;
-    for (int i = 0; i < FTables.Count(); ++i)
-        if (FTables[i].DataSet == source->DataSet() && &FTables[i] != &table)
-            return &FTables[i];
-    return nullptr;
+TXMLTable& TXMLDatabase::AddTable(const std::string& name, TDataSet* dataSet, TXMLTable* master) {
+    TXMLTable& table = FTables.CreateTable(name, dataSet);
+    table.Master = master;
+    if (master)
+        master->Details.push_back(&table);
+    return table;
 }
 
 std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByteSink&(TXMLTable&)>& sinkOf,
@@ -186,10 +184,6 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
     TDataSet& dataSet = *table.DataSet;
     if (!dataSet.Active())
         dataSet.Open();
-    std::vector<TXMLTable*> details;
-    for (int i = 0; i < FTables.Count(); ++i)
-        if (MasterOf(FTables[i]) == &table)
-            details.push_back(&FTables[i]);
     TByteSink& out = sinkOf(table);
     std::string buffer, text;
     std::int64_t rows = 0;
@@ -198,7 +192,7 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
         ++place.Row;
         WriteRow(out, table, buffer, text, place);
         ++rows;
-        for (TXMLTable* detail : details)
+        for (TXMLTable* detail : table.Details)
             rows += WriteRows(*detail, sinkOf, &place);
     }
     return rows;
@@ -208,7 +202,7 @@ std::int64_t TXMLDatabase::Write(TByteSink& out, const std::string& spoolFolder)
     WriteHeader(out);
     std::map<TXMLTable*, std::unique_ptr<TSpoolFile>> spools;
     auto sinkOf = [&](TXMLTable& table) -> TByteSink& {
-        if (!MasterOf(table))
+        if (!table.Master)
             return out;
         auto& spool = spools[&table];
         if (!spool)
@@ -219,7 +213,7 @@ std::int64_t TXMLDatabase::Write(TByteSink& out, const std::string& spoolFolder)
     for (int i = 0; i < FTables.Count(); ++i) {
         TXMLTable& table = FTables[i];
         WriteTableStart(out, table);
-        if (!MasterOf(table))
+        if (!table.Master)
             rows += WriteRows(table, sinkOf);
         else if (auto found = spools.find(&table); found != spools.end())
             found->second->MoveTo(out);

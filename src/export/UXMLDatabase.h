@@ -20,7 +20,7 @@
 #include "XALDAC/DataSet.h"
 #include "export/ExportOutput.h"
 #include "export/RowPlace.h"
-#include "export/UExporter.h"
+#include "export/XMLTable.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
@@ -28,44 +28,10 @@ namespace brevan {
 // The encoding the file declares and is written in.
 inline constexpr const char* kXMLFileEncoding = "ISO-8859-1";
 
-class TXMLTable {
-public:
-    // Raises "DataSet not defined." without a dataset.
-    TXMLTable(std::string tableName, TDataSet* dataSet);
-
-    TDataSet* DataSet;  // not owned
-    std::string TableName;
-    TStringList FExcludefields;
-
-    // The fields written and their element names, resolved once the dataset is open.
-    struct TColumn {
-        const TField* Field;
-        std::string Element;
-    };
-    const std::vector<TColumn>& Columns();
-
-private:
-    std::vector<TColumn> FColumns;
-    bool FResolved = false;
-};
-
-class TXMLTables {
-public:
-    void Clear() { FItems.clear(); }
-    // First table of that name, without regard to case; null if none.
-    TXMLTable* FindTable(const std::string& name) const;
-    // Raises "Table \"<name>\" already exists." when the name is taken.
-    TXMLTable& CreateTable(const std::string& name, TDataSet* dataSet);
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TXMLTable& operator[](int index) const { return *FItems[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<std::unique_ptr<TXMLTable>> FItems;
-};
-
 class TXMLDatabase {
 public:
-    TXMLTable& AddTable(const std::string& name, TDataSet* dataSet) { return FTables.CreateTable(name, dataSet); }
+    // A table whose rows are written under each row of master (null: a master itself).
+    TXMLTable& AddTable(const std::string& name, TDataSet* dataSet, TXMLTable* master = nullptr);
     void Close() { FTables.Clear(); }
     const TXMLTables& Tables() const { return FTables; }
 
@@ -78,8 +44,6 @@ public:
     void WriteFooter(TByteSink& out) const;
     void WriteTableStart(TByteSink& out, TXMLTable& table) const;
     void WriteTableEnd(TByteSink& out, const TXMLTable& table) const;
-    // The table among these whose dataset dataSet follows; null for a master.
-    TXMLTable* MasterOf(const TXMLTable& table) const;
     // Walks table's rows and, under each row, its details' rows (recursively),
     // writing each table's rows to sinkOf(table). Returns the rows written.
     // master: the master's row whose details these are (null for a master).
@@ -100,24 +64,6 @@ private:
     std::string FDateTimeFormat = "yyyy-MM-dd'T'hh:nn:ss";
     std::string FTimeFormat = "hh:nn:ss";
     std::string FEncoding = kXMLFileEncoding;
-};
-
-class TXMLExporter : public TBaseExporter {
-public:
-    using TBaseExporter::TBaseExporter;
-    TSectionPos ReadConfiguration() override;
-    void Execute() override;
-
-    std::string RootNode;
-    std::int32_t XMLVERSION = 2;
-
-protected:
-    void ExportData();
-
-private:
-    void ExportAll(const std::vector<TDataSet*>& dataSets);
-    void ExportEachDataSet(const std::vector<TDataSet*>& dataSets);
-    void PublishAndUpload(TExportOutput& output, const std::string& key);
 };
 
 // Text helpers of the file, exposed for tests.

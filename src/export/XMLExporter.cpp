@@ -1,5 +1,5 @@
 // The XML writer: the script's datasets into XML data files.
-#include "export/UXMLDatabase.h"
+#include "export/XMLExporter.h"
 
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
@@ -8,19 +8,15 @@
 
 namespace brevan {
 
-TSectionPos TXMLExporter::ReadConfiguration() {
-    conf = TBaseExporter::ReadConfiguration();
+void TXMLExporter::ReadConfiguration() {
+    TBaseExporter::ReadConfiguration();
     // Read for compatibility; the file always has the root DATASET and version 1.
-    if (!conf.Section.empty()) {
-        RootNode = ConfigValueDef(conf, "ROOTNODE", RootNode);
-        XMLVERSION = StrToIntDef(ConfigValueDef(conf, "XMLVERSION", "2"), 2);
-        // The file is always in the encoding it declares.
-        if (SectionExists(conf.Section, "ENCODING"))
-            throw Exception("ENCODING \"" + Trim(ConfigValue(conf, "ENCODING")) +
-                            "\" does not apply: the XML data file declares its own encoding (" + kXMLFileEncoding +
-                            ")");
-    }
-    return conf;
+    RootNode = ConfigValueDef("ROOTNODE", RootNode);
+    XMLVERSION = StrToIntDef(ConfigValueDef("XMLVERSION", "2"), 2);
+    // The file is always in the encoding it declares.
+    if (HasKey("ENCODING"))
+        throw Exception("ENCODING \"" + Trim(ConfigValue("ENCODING")) +
+                        "\" does not apply: the XML data file declares its own encoding (" + kXMLFileEncoding + ")");
 }
 
 void TXMLExporter::Execute() {
@@ -29,17 +25,22 @@ void TXMLExporter::Execute() {
 }
 
 void TXMLExporter::ExportData() {
-    const std::vector<TDataSet*> dataSets = SelectedDataSets();
-    if (FFileByDataset)
-        ExportEachDataSet(dataSets);
+    if (FileByDataSet())
+        ExportEachDataSet();
     else
-        ExportAll(dataSets);
+        ExportAll();
 }
 
-void TXMLExporter::ExportAll(const std::vector<TDataSet*>& dataSets) {
+void TXMLExporter::AddTables(TXMLDatabase& database) const {
+    std::vector<TXMLTable*> tables;
+    for (const TPlannedDataSet& planned : DataSets())
+        tables.push_back(&database.AddTable(planned.Name, planned.DataSet,
+                                            planned.Master ? tables[*planned.Master] : nullptr));
+}
+
+void TXMLExporter::ExportAll() {
     TXMLDatabase database;
-    for (TDataSet* dataSet : dataSets)
-        database.AddTable(TableName(*dataSet), dataSet);
+    AddTables(database);
     TExportOutput output(FileNameFor(""));
     database.Write(output, ExtractFilePath(output.Path()));
     PublishAndUpload(output, ExtractFileName(output.Path()));
@@ -50,27 +51,27 @@ void TXMLExporter::ExportAll(const std::vector<TDataSet*>& dataSets) {
 void TXMLExporter::PublishAndUpload(TExportOutput& output, const std::string& key) {
     const bool written = output.Publishable();
     Publish(output);
-    if (FHttp && written) {
+    if (Http() && written) {
         TFileLines lines(output.Path());
-        UploadLines(lines, key);
+        FUpload.Send(lines, key);
+        Templates().SaveCounters();
     }
 }
 
 // Each master with its details at once: the master is read once, and every
 // table of the group streams into a file of its own.
-void TXMLExporter::ExportEachDataSet(const std::vector<TDataSet*>& dataSets) {
+void TXMLExporter::ExportEachDataSet() {
     TXMLDatabase database;
-    for (TDataSet* dataSet : dataSets)
-        database.AddTable(TableName(*dataSet), dataSet);
+    AddTables(database);
     const TXMLTables& tables = database.Tables();
-    auto rootOf = [&](TXMLTable* table) {
-        while (TXMLTable* master = database.MasterOf(*table))
-            table = master;
+    auto rootOf = [](TXMLTable* table) {
+        while (table->Master)
+            table = table->Master;
         return table;
     };
     for (int i = 0; i < tables.Count(); ++i) {
         TXMLTable& root = tables[i];
-        if (database.MasterOf(root))
+        if (root.Master)
             continue;
         std::vector<TXMLTable*> group;
         std::map<TXMLTable*, std::unique_ptr<TExportOutput>> outputs;
@@ -78,7 +79,7 @@ void TXMLExporter::ExportEachDataSet(const std::vector<TDataSet*>& dataSets) {
             if (rootOf(&tables[j]) == &root) {
                 group.push_back(&tables[j]);
                 auto& output = outputs[&tables[j]];
-                output = std::make_unique<TExportOutput>(FileNameFor(tables[j].DataSet->Name));
+                output = std::make_unique<TExportOutput>(FileNameFor(tables[j].TableName));
                 database.WriteHeader(*output);
                 database.WriteTableStart(*output, tables[j]);
             }

@@ -3,6 +3,7 @@
 #include "export/UXMLDatabase.h"
 
 #include "rtl/Exception.h"
+#include "rtl/StrUtils.h"
 
 namespace brevan {
 

@@ -208,25 +208,25 @@ void TReportDataModuleEx::CreateQuery(const std::string& sql, const std::string&
 TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, const std::string& name,
                                             const std::string& masterName, bool onDestroy) {
     const bool named = !IsBlank(name);
-    if (named && !IsSQLIdentifier("Q" + name))
+    if (named && !IsSQLIdentifier(QueryComponentName(name)))
         throw EDatabaseError("Invalid dataset name: " + name);
     query->SetUniDirectional(FUnidirectional);
     query->Formats = FFormats;
     if (named) {
-        RemoveQuery("Q" + name);
-        query->Name = "Q" + name;
+        RemoveQuery(QueryComponentName(name));
+        query->Name = QueryComponentName(name);
     } else {
-        query->Name = "NONE_" + std::to_string(TickCount()) + std::to_string(Counter++);
+        query->Name = UnnamedComponentName(std::to_string(TickCount()) + std::to_string(Counter++));
     }
     if (!masterName.empty())
-        if (TDataSource* source = FindDataSource("D" + masterName))
+        if (TDataSource* source = FindDataSource(DataSourceComponentName(masterName)))
             query->SetDataSource(source);
     TODBCQuery& added = *query;
     FQueries.push_back({std::move(query), onDestroy});
     FDataSetList.push_back(&added);
     if (named) {
-        RemoveDataSource("D" + name);
-        FSources.push_back({"D" + name, std::make_unique<TDataSource>(&added)});
+        RemoveDataSource(DataSourceComponentName(name));
+        FSources.push_back({DataSourceComponentName(name), std::make_unique<TDataSource>(&added)});
         if (AfterCreateDataSource)
             AfterCreateDataSource(*this, *FSources.back().Source);
     }
@@ -281,7 +281,7 @@ void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
 
 bool TReportDataModuleEx::NamedDataSetOpen(const TODBCQuery& except) const {
     for (const TComponent& component : FQueries)
-        if (component.Query.get() != &except && !StartsText("NONE_", component.Query->Name) &&
+        if (component.Query.get() != &except && !IsUnnamed(*component.Query) &&
             component.Query->Active())
             return true;
     return false;
@@ -292,7 +292,7 @@ void TReportDataModuleEx::OpenQuery(TXALDACQuery& query) {
     if (OnBeforeExecuteQuery)
         OnBeforeExecuteQuery(*this, query);
     query.Open();
-    const bool unnamed = StartsText("NONE_", query.Name);
+    const bool unnamed = IsUnnamed(query);
     ApplyTranslations(query, !unnamed);
     // An unnamed query's work is committed, but never under datasets still
     // to be exported: ending the transaction would close them.
@@ -431,6 +431,42 @@ void TReportDataModuleEx::FreeComponents() {
     FSources.clear();
     while (!FQueries.empty())
         FQueries.pop_back();
+}
+
+TExportPlan TReportDataModuleEx::BuildPlan(const std::string& scriptName) const {
+    TExportPlan plan;
+    plan.ScriptName = scriptName;
+    plan.Config = ConfigSection(DataSetsText());
+    for (TODBCQuery* query : FDataSetList) {
+        const TComponentName component = ParseComponentName(query->Name);
+        if (component.Kind != TComponentKind::Query)
+            continue;
+        TPlannedDataSet planned;
+        planned.Name = component.Name;
+        planned.DataSet = query;
+        if (plan.HasConfigKey(planned.Name))
+            planned.Template = plan.ConfigValue(planned.Name);
+        plan.DataSets.push_back(std::move(planned));
+    }
+    for (size_t i = 0; i < plan.DataSets.size(); ++i) {
+        TPlannedDataSet& planned = plan.DataSets[i];
+        const TComponentName source = ParseComponentName(MasterLinkName(*planned.DataSet));
+        if (!planned.DataSet->DataSource() || source.Kind != TComponentKind::DataSource)
+            continue;
+        // A master is always created before its details.
+        for (size_t m = 0; m < i; ++m)
+            if (SameText(plan.DataSets[m].Name, source.Name)) {
+                planned.Role = TDataSetRole::Detail;
+                planned.Master = m;
+                plan.DataSets[m].Details.push_back(i);
+                break;
+            }
+    }
+    return plan;
+}
+
+bool TReportDataModuleEx::IsUnnamed(const TODBCQuery& query) {
+    return ParseComponentName(query.Name).Kind == TComponentKind::Unnamed;
 }
 
 std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {

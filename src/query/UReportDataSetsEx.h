@@ -20,6 +20,7 @@
 
 #include "XALDAC/DACParams.h"
 #include "XALDAC/DataSet.h"
+#include "query/ExportPlan.h"
 #include "query/XALDACQuery.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
@@ -93,6 +94,8 @@ public:
     const std::vector<TODBCQuery*>& DataSetList() const { return FDataSetList; }
     TXALDACQuery* GetLastDataSet() const { return FLastDataSet; }
     int DataSetCount() const { return FDataSetCount; }
+    // What the writers export in this pass: the named datasets as they are now.
+    TExportPlan BuildPlan(const std::string& scriptName) const;
     // The name of the data source dataSet follows ("D" + its master's name), or "".
     std::string MasterLinkName(const TDataSet& dataSet) const;
     // A query or data source by component name, without regard to case; null if none.
@@ -140,6 +143,7 @@ private:
     void RemoveQuery(std::string_view componentName);
     void RemoveDataSource(std::string_view componentName);
     bool NamedDataSetOpen(const TODBCQuery& except) const;
+    static bool IsUnnamed(const TODBCQuery& query);
 
     std::string FName = "ReportDataModuleEx";
     int Counter = 1;

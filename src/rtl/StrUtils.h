@@ -36,6 +36,11 @@ std::string AnsiLowerCase(std::string_view s);
 // Case-insensitive comparison (ASCII and Latin-1 letters): <0, 0 or >0.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+// Orders names without regard to ASCII letter case (for maps keyed by names).
+struct TTextLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
+};
 // Byte offset of the first case-insensitive occurrence of needle at or after
 // from, or std::string::npos.
 size_t PosText(std::string_view needle, std::string_view haystack, size_t from = 0);

@@ -60,8 +60,8 @@ protected:
         script.SetScriptName(dir.File("t.etl"));
         script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(46023));
         script.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(46029));
-        script.OutputDir = dir.File("out");
-        script.SettingsFile = dir.File("etl.ini");
+        settings.OutputDir = dir.File("out");
+        settings.SettingsFile = dir.File("etl.ini");
         script.Progress = &recorder;
     }
     void TearDown() override { SetAppDatabase(nullptr); }
@@ -70,11 +70,12 @@ protected:
     test::TSQLiteDatabase db;
     TDACDatabase database;
     TExportScript script;
+    TRunSettings settings;
     TRecorder recorder;
 };
 
 TEST_F(ExportScriptRun, ReportsItsProgress) {
-    EXPECT_TRUE(script.Execute());
+    EXPECT_TRUE(script.Execute(settings));
     EXPECT_EQ(recorder.Events, (std::vector<std::string>{"started", "pass 1/1", "opened T", "T 3 rows",
                                                          "file t.xml not empty", "ended ok"}));
 }
@@ -83,7 +84,7 @@ TEST_F(ExportScriptRun, ACancelledRunPublishesNothingMore) {
     TRunCancel cancel;
     recorder.CancelOnOpen = &cancel;
     script.Cancel = &cancel;
-    EXPECT_FALSE(script.Execute());
+    EXPECT_FALSE(script.Execute(settings));
     EXPECT_EQ(recorder.Events, (std::vector<std::string>{"started", "pass 1/1", "opened T", "ended failed"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
 }
@@ -93,7 +94,7 @@ TEST_F(ExportScriptRun, ADayRangeEndingBeforeItStartsRunsNoPass) {
                        "<DATASET><NAME>T</NAME><SQL>select id from t</SQL></DATASET>\n");
     script.SetScriptName(dir.File("d.etl"));
     script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(46030));
-    EXPECT_TRUE(script.Execute());
+    EXPECT_TRUE(script.Execute(settings));
     EXPECT_EQ(recorder.Events, (std::vector<std::string>{"started", "ended ok"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
 }

@@ -22,7 +22,7 @@ class Facade : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
-        facade.SettingsFile = dir.File("etl.ini");
+        facade.Settings.SettingsFile = dir.File("etl.ini");
     }
     TempDir dir;
     TExportScriptInterface facade{"", ""};
@@ -36,23 +36,24 @@ TEST_F(Facade, UnattendedSettingsAndTheirDefaults) {
         const double before = std::trunc(Now());
         facade.GetIniDefinitions();
         const double after = std::trunc(Now());
-        EXPECT_EQ(facade.HTTPMethod, method) << line;
-        EXPECT_EQ(facade.OutputDir, IncludeTrailingPathDelimiter(GetCurrentDir()) + "output");
-        EXPECT_TRUE(facade.DataFim == before || facade.DataFim == after) << facade.DataFim;
-        EXPECT_EQ(facade.DataIni, facade.DataFim - 1);  // no PARAMS section: yesterday to today
+        EXPECT_EQ(facade.Settings.Http.Method, method) << line;
+        EXPECT_EQ(facade.Settings.OutputDir, IncludeTrailingPathDelimiter(GetCurrentDir()) + "output");
+        const double day = facade.Settings.DataFim;
+        EXPECT_TRUE(day == before || day == after) << day;
+        EXPECT_EQ(facade.Settings.DataIni, day - 1);  // no PARAMS section: yesterday to today
     }
 }
 
 TEST_F(Facade, AnInteractiveRunHandsBackTheNextPeriod) {
     test::TSQLiteDatabase db;
     test::UseTestODBCConfig();
-    facade.Type_SourceDB = 3;
-    facade.database_SourceDB = db.FileName();
-    facade.DataIni = 46082;
-    facade.DataFim = 46088;
+    facade.Settings.Source.Type = 3;
+    facade.Settings.Source.Database = db.FileName();
+    facade.Settings.DataIni = 46082;
+    facade.Settings.DataFim = 46088;
     EXPECT_TRUE(facade.Execute(TStringList(), TStringList()));
-    EXPECT_EQ(facade.DataIni, 46089);
-    EXPECT_EQ(facade.DataFim, 46095);
+    EXPECT_EQ(facade.Settings.DataIni, 46089);
+    EXPECT_EQ(facade.Settings.DataFim, 46095);
 }
 
 // The window's run waits for the settings file's run lock as an unattended
@@ -63,14 +64,14 @@ TEST_F(Facade, AnInteractiveRunTakesTheRunLockToo) {
     dir.Write("etl.ini", "[PARAMS]\nRUNLOCKTIMEOUT=0\n");
     TFileDescriptor otherRun(::open(dir.File("etl.ini.run").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     ASSERT_EQ(::flock(otherRun.Get(), LOCK_EX | LOCK_NB), 0);
-    facade.Type_SourceDB = 3;
-    facade.database_SourceDB = db.FileName();
-    facade.DataIni = 46082;
-    facade.DataFim = 46088;
+    facade.Settings.Source.Type = 3;
+    facade.Settings.Source.Database = db.FileName();
+    facade.Settings.DataIni = 46082;
+    facade.Settings.DataFim = 46088;
     EXPECT_NE(test::MessageOf([&] { facade.Execute(TStringList(), TStringList()); })
                   .find("Another run still holds \"" + dir.File("etl.ini.run") + "\""),
               std::string::npos);
-    EXPECT_EQ(facade.DataIni, 46082);
+    EXPECT_EQ(facade.Settings.DataIni, 46082);
     EXPECT_EQ(TempDir::Read(dir.File("etl.ini")), "[PARAMS]\nRUNLOCKTIMEOUT=0\n");
 }
 

@@ -1,4 +1,5 @@
 #include "etl/ScriptFile.h"
+#include "export/WriterRegistry.h"
 
 #include "ErrorMessage.h"
 #include "TempDir.h"
@@ -88,22 +89,23 @@ TEST(ScriptRunConfig, OutputTypes) {
     struct Case {
         const char* keys;
         const char* exportType;
-        TWriterKind kind;
+        bool hasWriter;
     } cases[] = {
-        {"<OUTPUTYPE> CSV </OUTPUTYPE>", "csv", TWriterKind::wkCSV},
-        {"<outputype>fixed</outputype>", "fixed", TWriterKind::wkFixed},
-        {"<OutPutype>\r\n\tDataBase\r\n</OUTPUTYPE>", "database", TWriterKind::wkDatabase},
-        {"<OUTPUTYPE>Xml</OUTPUTYPE>", "xml", TWriterKind::wkXML},
-        {"<OUTPUTYPE>txt</OUTPUTYPE>", "txt", TWriterKind::wkXML},
-        {"<OUTPUTYPE>  </OUTPUTYPE>", "xml", TWriterKind::wkXML},
-        {"<OUTPUTYPE>c sv</OUTPUTYPE>", "c sv", TWriterKind::wkXML},
-        {"", "xml", TWriterKind::wkXML},
+        {"<OUTPUTYPE> CSV </OUTPUTYPE>", "csv", true},
+        {"<outputype>fixed</outputype>", "fixed", true},
+        {"<OutPutype>\r\n\tDataBase\r\n</OUTPUTYPE>", "database", true},
+        {"<OUTPUTYPE>Xml</OUTPUTYPE>", "xml", true},
+        {"<OUTPUTYPE>txt</OUTPUTYPE>", "txt", true},
+        {"<OUTPUTYPE>  </OUTPUTYPE>", "xml", true},
+        {"<OUTPUTYPE>c sv</OUTPUTYPE>", "c sv", false},
+        {"<OUTPUTYPE>cvs</OUTPUTYPE>", "cvs", false},
+        {"", "xml", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         TScriptRunConfig config = ReadScriptRunConfig(WithConfig(c.keys), {}, nullptr);
         EXPECT_EQ(config.ExportType, c.exportType);
-        EXPECT_EQ(WriterKindOf(config.ExportType), c.kind);
+        EXPECT_EQ(WriterRegistered(config.ExportType), c.hasWriter);
     }
 }
 

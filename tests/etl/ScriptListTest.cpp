@@ -46,9 +46,9 @@ protected:
         setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
         test::UseTestODBCConfig();
         settings = dir.File("etl.ini");
-        list.SettingsFile = settings;
-        list.Type_DB = 3;
-        list.Database_DB = db.FileName();
+        run.SettingsFile = settings;
+        run.Source.Type = 3;
+        run.Source.Database = db.FileName();
     }
     void CreateStores() {
         TDACDatabase database;
@@ -72,6 +72,7 @@ protected:
     TempDir dir;
     test::TSQLiteDatabase db;
     std::string settings;
+    TRunSettings run;
     TScriptList list;
 };
 
@@ -81,17 +82,17 @@ TEST_F(ScriptListRun, ARunMovesTheWindowByItsOwnLength) {
         {{46053, 46053}, "46054 46054"},  // 31 January: 1 February
     };
     for (const auto& [window, moved] : cases) {
-        list.SetDataIni(window.first + 0.75);
-        list.SetDataFim(window.second);
-        EXPECT_TRUE(list.Execute(true));
+        run.DataIni = window.first + 0.75;
+        run.DataFim = window.second;
+        EXPECT_TRUE(list.Execute(run, true));
         EXPECT_EQ(Window(), moved);
     }
 }
 
 TEST_F(ScriptListRun, AWindowEndingBeforeItStartsIsAnError) {
-    list.SetDataIni(46030);
-    list.SetDataFim(46023);
-    EXPECT_EQ(MessageOf([&] { list.Execute(true); }),
+    run.DataIni = 46030;
+    run.DataFim = 46023;
+    EXPECT_EQ(MessageOf([&] { list.Execute(run, true); }),
               "The date window ends before it starts (DATAINI 46030, DATAFIM 46023)");
     EXPECT_EQ(Window(), "0 0");
 }
@@ -100,27 +101,27 @@ TEST_F(ScriptListRun, ACancelledRunKeepsTheWindow) {
     TRunCancel cancel;
     cancel.Cancel();
     list.Cancel = &cancel;
-    list.SetDataIni(46023);
-    list.SetDataFim(46029);
+    run.DataIni = 46023;
+    run.DataFim = 46029;
     list.FileList.Add(dir.File("never.etl"));
-    EXPECT_THROW(list.Execute(true), EAbort);
+    EXPECT_THROW(list.Execute(run, true), EAbort);
     EXPECT_EQ(Window(), "0 0");
 }
 
 TEST_F(ScriptListRun, StoresLoadAtConnectCodeZeroFirstThenByDescription) {
     CreateStores();
-    list.SelectedStores.Add("'002'");
-    list.ConnectDatabase();
+    run.SelectedStores = "'002'";
+    list.ConnectDatabase(run);
     std::vector<std::string> rows;
     for (const TStoreRow& row : list.Stores()) rows.push_back(row.Code + (row.Checked ? "+" : "-"));
     EXPECT_EQ(rows, (std::vector<std::string>{"0-", "001-", "002+"}));
 }
 
 TEST_F(ScriptListRun, ADatabaseWithoutStoresConnectsWithNone) {
-    list.ConnectDatabase();
+    list.ConnectDatabase(run);
     EXPECT_TRUE(list.Stores().empty());
-    list.Database_DB = "  ";
-    EXPECT_EQ(MessageOf([&] { list.ConnectDatabase(); }), "Database not defined");
+    run.Source.Database = "  ";
+    EXPECT_EQ(MessageOf([&] { list.ConnectDatabase(run); }), "Database not defined");
 }
 
 }  // namespace

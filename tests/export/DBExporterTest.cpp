@@ -58,11 +58,9 @@ protected:
     void Run(const std::string& config, const std::string& sourceSQL = "select ID, NAME, STORE from SALES order by ID") {
         FModule.SetDataSets(TStringList("<CONFIG>" + config + "</CONFIG>"));
         FModule.AddDataSet(FSource.Query(sourceSQL), "SALES");
-        TDBExporter writer;
-        writer.SetRepDataSets(&FModule);
-        writer.SetScriptName("copy.etl");
-        writer.SetSettingsFile(SettingsFile());
-        writer.Execute();
+        const TRunSettings settings = LoadRunSettings(SettingsFile(), FFolder.Path());
+        const TExportPlan plan = FModule.BuildPlan("copy.etl");
+        TDBExporter(TWriterContext{.Settings = settings, .Plan = plan}).Write();
     }
     std::string Destination() { return FDestination.Rows("select ID, NAME, STORE from DEST order by ID"); }
 

@@ -15,8 +15,9 @@
 #include "TempDir.h"
 #include "XALDAC/ODBCConnection.h"
 #include "XALDAC/ODBCStatement.h"
-#include "export/UExporter.h"
-#include "export/UXMLDatabase.h"
+#include "export/FixedExporter.h"
+#include "export/SepExporter.h"
+#include "export/XMLExporter.h"
 #include "query/UReportDataSetsEx.h"
 #include "rtl/FormatSettings.h"
 #include "support/TestDatabases.h"
@@ -65,17 +66,14 @@ public:
     std::vector<std::string> Run(const std::string& folder, const std::string& settingsFile,
                                  TPublishedFiles* runFiles = nullptr, TDataSet* group = nullptr,
                                  const TFormatSettings& runFormats = CFormats()) {
-        TWriter writer(runFormats);
-        writer.SetRepDataSets(&FModule);
-        writer.SetScriptName("TEST.ETL");
-        writer.SetOutputDir(folder);
-        writer.SetSettingsFile(settingsFile);
-        writer.SetRunFiles(runFiles);
-        writer.SetGroupDataSet(group);
-        if (WarningLog)
-            writer.SetWarningLog(WarningLog);
-        writer.Execute();
-        return writer.PublishedFiles();
+        TRunSettings settings;
+        settings.OutputDir = folder;
+        settings.SettingsFile = settingsFile;
+        settings.Formats = runFormats;
+        const TExportPlan plan = FModule.BuildPlan("TEST.ETL");
+        TWriter writer(TWriterContext{
+            .Settings = settings, .Plan = plan, .GroupRow = group, .RunFiles = runFiles, .WarningLog = WarningLog});
+        return writer.Write().Files;
     }
 
 private:

@@ -14,8 +14,9 @@
 #include "TempDir.h"
 #include "TestHttpServer.h"
 #include "export/HttpUpload.h"
-#include "export/UExporter.h"
-#include "export/UXMLDatabase.h"
+#include "export/FixedExporter.h"
+#include "export/SepExporter.h"
+#include "export/XMLExporter.h"
 
 namespace brevan {
 namespace {
@@ -46,15 +47,19 @@ std::string Decrypted(const TRecordedRequest& request, const std::string& passwo
 // A fixed-width writer over number tables of the source, uploading to server.
 class UploadWriterTest : public testing::Test {
 protected:
-    void Run(TBaseExporter& writer, const std::string& config) {
+    // Runs a writer of the kind with the HTTP settings given (the server is the test's).
+    template <class TWriter>
+    void Run(const std::string& config, THttpSettings http = {}) {
         FModule.SetDataSets(TStringList("<CONFIG>" + config + "</CONFIG>"));
-        writer.SetRepDataSets(&FModule);
-        writer.SetScriptName("upload.etl");
-        writer.SetOutputDir(FOutput.Path());
-        writer.SetSettingsFile(FOutput.Path() + "/settings.ini");
-        writer.SetHttpServer(FServer.URL());
-        writer.SetUploadHooks({[](int) {}, [this](std::string_view m) { FLog.emplace_back(m); }});
-        writer.Execute();
+        TRunSettings settings;
+        settings.OutputDir = FOutput.Path();
+        settings.SettingsFile = FOutput.Path() + "/settings.ini";
+        settings.Http = std::move(http);
+        settings.Http.Server = FServer.URL();
+        const TExportPlan plan = FModule.BuildPlan("upload.etl");
+        auto log = [this](std::string_view m) { FLog.emplace_back(m); };
+        TWriter(TWriterContext{.Settings = settings, .Plan = plan, .UploadHooks = {[](int) {}, log}, .WarningLog = log})
+            .Write();
     }
     void AddNumbers(const std::string& name, int count) {
         FSource.CreateNumbers(name, count);
@@ -76,12 +81,12 @@ protected:
 
 TEST_F(UploadWriterTest, EncryptedChunksOf1000LinesWithTheirRanges) {
     AddNumbers("SALES", 2500);
-    TFixedExporter writer;
-    writer.SetHttpUsername("user");
-    writer.SetHttpPassword("p\xC3\xA1ss");
-    writer.SetHasEncryption(true);
-    writer.SetEncryptionPassword("segredo");
-    Run(writer, "<FILENAME>SALES.TXT</FILENAME><HTTP>TRUE</HTTP><SALES>L[d0:]</SALES>");
+    THttpSettings http;
+    http.Username = "user";
+    http.Password = "p\xC3\xA1ss";
+    http.HasEncryption = true;
+    http.EncryptionPassword = "segredo";
+    Run<TFixedExporter>("<FILENAME>SALES.TXT</FILENAME><HTTP>TRUE</HTTP><SALES>L[d0:]</SALES>", http);
 
     const auto requests = FServer.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -104,11 +109,11 @@ TEST_F(UploadWriterTest, EncryptedChunksOf1000LinesWithTheirRanges) {
 
 TEST_F(UploadWriterTest, GetModeSendsTheExtraQueryWithoutAuthentication) {
     AddNumbers("SALES", 3);
-    TSepExporter writer;
-    writer.SetHttpMethod(1);
-    writer.SetHttpUsername("user");
-    writer.SetHttpQuery("store=12");
-    Run(writer, "<FILENAME>SALES.TXT</FILENAME><HTTP>TRUE</HTTP><SALES>[d0:][s1:]</SALES>");
+    THttpSettings http;
+    http.Method = 1;
+    http.Username = "user";
+    http.Query = "store=12";
+    Run<TSepExporter>("<FILENAME>SALES.TXT</FILENAME><HTTP>TRUE</HTTP><SALES>[d0:][s1:]</SALES>", http);
 
     const auto requests = FServer.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -121,9 +126,8 @@ TEST_F(UploadWriterTest, GetModeSendsTheExtraQueryWithoutAuthentication) {
 TEST_F(UploadWriterTest, OneOutputPerDatasetContinuesTheLineNumbers) {
     AddNumbers("FIRST", 10);
     AddNumbers("SECOND", 5);
-    TFixedExporter writer;
-    Run(writer, "<SEPARATE_BY_DATASET>true</SEPARATE_BY_DATASET><HTTP>TRUE</HTTP>"
-                "<FIRST>L[d0:]</FIRST><SECOND>L[d0:]</SECOND>");
+    Run<TFixedExporter>("<SEPARATE_BY_DATASET>true</SEPARATE_BY_DATASET><HTTP>TRUE</HTTP>"
+                        "<FIRST>L[d0:]</FIRST><SECOND>L[d0:]</SECOND>");
 
     const auto requests = FServer.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -138,10 +142,8 @@ TEST_F(UploadWriterTest, LinesAreSentInTheEncodingOfTheOutput) {
     FSource.Exec("create table NAMES (ID integer, NAME varchar(40))");
     FSource.Exec("insert into NAMES values (1, 'Pão de açúcar'), (2, 'Ω €')");
     FModule.AddDataSet(FSource.Query("select ID, NAME from NAMES order by ID"), "NAMES");
-    TSepExporter writer;
-    writer.SetWarningLog([this](std::string_view m) { FLog.emplace_back(m); });
-    Run(writer, "<FILENAME>NAMES.TXT</FILENAME><HTTP>TRUE</HTTP><ENCODING>windows-1252</ENCODING>"
-                "<NAMES>[s1:]</NAMES>");
+    Run<TSepExporter>("<FILENAME>NAMES.TXT</FILENAME><HTTP>TRUE</HTTP><ENCODING>windows-1252</ENCODING>"
+                      "<NAMES>[s1:]</NAMES>");
 
     const auto requests = FServer.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -152,8 +154,7 @@ TEST_F(UploadWriterTest, LinesAreSentInTheEncodingOfTheOutput) {
 
 TEST_F(UploadWriterTest, XmlWriterUploadsTheFileItWrote) {
     AddNumbers("SALES", 2);
-    TXMLExporter writer;
-    Run(writer, "<FILENAME>SALES.XML</FILENAME><HTTP>TRUE</HTTP>");
+    Run<TXMLExporter>("<FILENAME>SALES.XML</FILENAME><HTTP>TRUE</HTTP>");
 
     std::ifstream file(FOutput.Path() + "/SALES.XML", std::ios::binary);
     ASSERT_TRUE(file);
@@ -173,7 +174,7 @@ TEST_F(UploadWriterTest, XmlWriterUploadsTheFileItWrote) {
 // The upload itself, on a spool of lines.
 class UploadRetryTest : public testing::Test {
 protected:
-    void Upload(TTestHttpServer& server, int lines, THttpUploadSettings settings = {}) {
+    void Upload(TTestHttpServer& server, int lines, THttpSettings settings = {}) {
         TLineSpool spool;
         for (int i = 1; i <= lines; ++i)
             spool.Add("L" + std::to_string(i));
@@ -195,7 +196,7 @@ TEST_F(UploadRetryTest, ExactlyOneChunkSendsOneRequest) {
 
 TEST_F(UploadRetryTest, ServerErrorsAreRetriedWithTheSameRequest) {
     TTestHttpServer server({503, 503});
-    THttpUploadSettings settings;
+    THttpSettings settings;
     settings.HasEncryption = true;
     Upload(server, 2, settings);
     const auto requests = server.Requests();
@@ -214,7 +215,7 @@ TEST_F(UploadRetryTest, ServerErrorsAreRetriedWithTheSameRequest) {
 
 TEST_F(UploadRetryTest, ClientErrorsFailAtOnceAndPasswordsStayOutOfMessages) {
     TTestHttpServer server({401});
-    THttpUploadSettings settings;
+    THttpSettings settings;
     settings.Username = "user";
     settings.Password = "TopSecret";
     const std::string message = test::MessageOf([&] { Upload(server, 1500, settings); });
@@ -241,7 +242,7 @@ TEST_F(UploadRetryTest, ConnectionFailuresAreRetried) {
     }
     TLineSpool spool;
     spool.Add("x");
-    THttpUploadSettings settings;
+    THttpSettings settings;
     settings.Server = url;
     THttpUpload upload(settings, {[this](int seconds) { FWaits.push_back(seconds); },
                                   [this](std::string_view m) { FLog.emplace_back(m); }});
@@ -253,7 +254,7 @@ TEST_F(UploadRetryTest, ConnectionFailuresAreRetried) {
 TEST_F(UploadRetryTest, AUrlThatCannotWorkFailsAtOnce) {
     TLineSpool spool;
     spool.Add("x");
-    THttpUploadSettings settings;
+    THttpSettings settings;
     settings.Server = "nosuchscheme://127.0.0.1/upload";
     THttpUpload upload(settings, {[this](int seconds) { FWaits.push_back(seconds); },
                                   [this](std::string_view m) { FLog.emplace_back(m); }});
@@ -280,7 +281,7 @@ TEST(UploadURLTest, Forms) {
         {0, "http://h/u", "", "pre\xC3\xA7o.txt", "", "http://h/u?key=pre%C3%A7o.txt"},
     };
     for (const TURLCase& c : cases) {
-        THttpUploadSettings settings;
+        THttpSettings settings;
         settings.Server = c.Server;
         settings.Method = c.Method;
         settings.Query = c.Query;

@@ -63,6 +63,35 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Products, ReportDataModuleTest, testing::ValuesIn(test::TestProducts));
 
+TEST(ComponentNames, PrefixesAreReadWithoutRegardToCase) {
+    const struct {
+        const char* component;
+        TComponentKind kind;
+        const char* name;
+    } cases[] = {
+        {"QSALES", TComponentKind::Query, "SALES"},    {"qSales", TComponentKind::Query, "Sales"},
+        {"DSTORE", TComponentKind::DataSource, "STORE"}, {"none_17", TComponentKind::Unnamed, ""},
+        {"NONE_", TComponentKind::Unnamed, ""},         {"Q", TComponentKind::Other, "Q"},
+        {"XSALES", TComponentKind::Other, "XSALES"},
+    };
+    for (const auto& c : cases) {
+        const TComponentName parsed = ParseComponentName(c.component);
+        EXPECT_EQ(parsed.Kind, c.kind) << c.component;
+        EXPECT_EQ(parsed.Name, c.name) << c.component;
+    }
+    EXPECT_EQ(ParseComponentName(QueryComponentName("VENDAS")).Name, "VENDAS");
+    EXPECT_EQ(ParseComponentName(DataSourceComponentName("VENDAS")).Kind, TComponentKind::DataSource);
+}
+
+TEST(ExportPlan, TemplatesComeFromConfig) {
+    TExportPlan plan;
+    plan.Config = ConfigSection("<CONFIG><SALES>[d0:];</SALES><FILENAME> a.txt </FILENAME></CONFIG>");
+    EXPECT_EQ(plan.ConfigValue("sales"), "[d0:];");
+    EXPECT_EQ(plan.ConfigValueDef("FILENAME", "x"), "a.txt");
+    EXPECT_EQ(plan.ConfigValueDef("SEPARATOR", "x"), "x");
+    EXPECT_FALSE(TExportPlan{}.HasConfigKey("SALES"));
+}
+
 TEST_P(ReportDataModuleTest, MasterAndDetailFromTheScriptText) {
     Run(FixtureText("datasets-sales.etl"));
     EXPECT_EQ(Module->ReportDescription(), "Sales by store");
@@ -79,6 +108,17 @@ TEST_P(ReportDataModuleTest, MasterAndDetailFromTheScriptText) {
     TODBCQuery& store = *Module->FindQuery("qstore");
     TODBCQuery& sales = *Module->FindQuery("QSALES");
     EXPECT_EQ(Module->MasterLinkName(sales), "DSTORE");
+    // The plan: the named datasets only, the detail under its master.
+    const TExportPlan plan = Module->BuildPlan("sales.etl");
+    ASSERT_EQ(plan.DataSets.size(), 2u);
+    EXPECT_EQ(plan.DataSets[0].Name, "STORE");
+    EXPECT_EQ(plan.DataSets[0].Role, TDataSetRole::Master);
+    EXPECT_EQ(plan.DataSets[0].Details, std::vector<size_t>{1});
+    EXPECT_EQ(plan.DataSets[1].Name, "SALES");
+    EXPECT_EQ(plan.DataSets[1].Role, TDataSetRole::Detail);
+    EXPECT_EQ(plan.DataSets[1].Master, 0u);
+    EXPECT_EQ(plan.DataSets[1].DataSet, &sales);
+    EXPECT_FALSE(plan.DataSets[1].Template);
     std::string walk;
     for (; !store.Eof(); store.Next())
         walk += store.Fields(1).AsString() + ":" + Column(sales, 1) + " ";

@@ -1,5 +1,5 @@
-// The delimited and fixed-width writers.
-#include "export/UExporter.h"
+// The delimited and fixed-width writers' common part.
+#include "export/TextExporter.h"
 
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
@@ -12,25 +12,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// SEPARATOR and STRING_DELIMITER: "TAB", one character, or "#" and a
-// character code (#0 for none); anything else keeps the current value.
-void ReadCharacterKey(const std::string& raw, std::string& value) {
-    if (SameText(raw, "TAB")) {
-        value = "\t";
-    } else if (!raw.empty() && Utf8SequenceAt(raw, 0) == raw.size()) {
-        value = raw;
-    } else if (raw.size() >= 2 && raw[0] == '#') {
-        int code = 0;
-        if (!TryStrToInt(std::string_view(raw).substr(1), code) || code < 0)
-            code = 0;
-        value.clear();
-        if (code >= 256)
-            value = ";";
-        else if (code > 0)
-            AppendUtf8(value, static_cast<char32_t>(code));
-    }
-}
-
 // ENCODING: one of the names TextEncodingNamed knows, in any case.
 TTextEncoding ReadEncodingKey(const std::string& value) {
     if (const std::optional<TTextEncoding> encoding = TextEncodingNamed(value))
@@ -40,13 +21,12 @@ TTextEncoding ReadEncodingKey(const std::string& value) {
 
 }  // namespace
 
-TSectionPos TTextExporter::ReadConfiguration() {
-    conf = TBaseExporter::ReadConfiguration();
-    if (!conf.Section.empty() && SectionExists(conf.Section, "FILEFORMAT"))
-        UnixFormat = ConfigValue(conf, "FILEFORMAT") == "unix";
-    if (!conf.Section.empty() && SectionExists(conf.Section, "ENCODING"))
-        FEncoder = TTextEncoder(ReadEncodingKey(ConfigValueDef(conf, "ENCODING", "UTF-8")));
-    return conf;
+void TTextExporter::ReadConfiguration() {
+    TBaseExporter::ReadConfiguration();
+    if (HasKey("FILEFORMAT"))
+        UnixFormat = ConfigValue("FILEFORMAT") == "unix";
+    if (HasKey("ENCODING"))
+        FEncoder = TTextEncoder(ReadEncodingKey(ConfigValueDef("ENCODING", "UTF-8")));
 }
 
 void TTextExporter::Execute() {
@@ -55,29 +35,30 @@ void TTextExporter::Execute() {
 }
 
 void TTextExporter::ExportData() {
-    const std::vector<TDataSet*> dataSets = SelectedDataSets();
-    std::vector<TTextTable> tables = TextTables(dataSets);
-    if (FHttp)
+    std::vector<TTextTable> tables = TextTables();
+    const bool http = Http(), byDataSet = FileByDataSet();
+    if (http)
         FSpool = std::make_unique<TLineSpool>();
     TExportOutput all("");
-    FPathPending = !FFileByDataset && !FHttp;
-    for (size_t i = 0; i < dataSets.size(); ++i) {
-        if (dataSets[i]->DataSource())
+    FPathPending = !byDataSet && !http;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const TPlannedDataSet& planned = *tables[i].Planned;
+        if (planned.Role != TDataSetRole::Master)
             continue;
-        if (!FFileByDataset) {
+        if (!byDataSet) {
             ExportTable2(all, tables, i);
             continue;
         }
-        TExportOutput own(FHttp ? "" : FileNameFor(dataSets[i]->Name));
+        TExportOutput own(http ? "" : FileNameFor(planned.Name));
         ExportTable2(own, tables, i);
-        if (FHttp)
-            UploadSpool(TableName(*dataSets[i]));
+        if (http)
+            UploadSpool(planned.Name);
         else
             PublishText(own);
     }
-    if (!FFileByDataset && FHttp)
+    if (!byDataSet && http)
         UploadSpool(ExtractFileName(FileNameFor("")));
-    else if (!FFileByDataset)
+    else if (!byDataSet)
         PublishText(all);
 }
 
@@ -91,7 +72,8 @@ void TTextExporter::PublishText(TExportOutput& output) {
 }
 
 void TTextExporter::UploadSpool(const std::string& key) {
-    UploadLines(*FSpool, key);
+    FUpload.Send(*FSpool, key);
+    Templates().SaveCounters();
     FSpool->Clear();
     WarnReplaced("the upload \"" + key + "\"");
 }
@@ -106,47 +88,41 @@ void TTextExporter::WarnReplaced(const std::string& where) {
                where);
 }
 
-// Each dataset with the later datasets linked to it as details.
-std::vector<TTextExporter::TTextTable> TTextExporter::TextTables(const std::vector<TDataSet*>& dataSets) const {
-    std::vector<TTextTable> tables(dataSets.size());
-    for (size_t i = 0; i < dataSets.size(); ++i) {
-        tables[i].DataSet = dataSets[i];
-        const std::string link = "D" + TableName(*dataSets[i]);
-        for (size_t j = i + 1; j < dataSets.size(); ++j)
-            if (dataSets[j]->DataSource() && SameText(MasterLinkName(*dataSets[j]), link))
-                tables[i].Details.push_back(j);
-    }
+std::vector<TTextExporter::TTextTable> TTextExporter::TextTables() const {
+    std::vector<TTextTable> tables(DataSets().size());
+    for (size_t i = 0; i < tables.size(); ++i)
+        tables[i].Planned = &DataSets()[i];
     return tables;
 }
 
 // Opens the table's dataset (a detail opens again for every master row); its
 // template is looked up and read the first time only.
 const TLineTemplate& TTextExporter::OpenTable(TTextTable& table) {
-    TDataSet& dataSet = *table.DataSet;
+    TDataSet& dataSet = *table.Planned->DataSet;
     if (table.Parts) {
         if (!dataSet.Active())
             dataSet.Open();
         return *table.Parts;
     }
-    const std::string lineTemplate = LineTemplate(dataSet);
+    const std::string& lineTemplate = LineTemplate(*table.Planned);
     if (!dataSet.Active())
         dataSet.Open();
-    return table.Parts.emplace(ParseTemplate(lineTemplate, &dataSet));
+    return table.Parts.emplace(TLineTemplates::Parse(lineTemplate, &dataSet));
 }
 
 void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>& tables, size_t index,
                                  const TRowPlace* master) {
     TTextTable& table = tables[index];
     const TLineTemplate& parts = OpenTable(table);
-    TDataSet& dataSet = *table.DataSet;
-    TRowPlace place = TRowPlace::OfDataSet(TableName(dataSet), master);
+    TDataSet& dataSet = *table.Planned->DataSet;
+    TRowPlace place = TRowPlace::OfDataSet(table.Planned->Name, master);
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         ++place.Row;
         FillRowValues(dataSet, table.Values, place);
         table.Line.clear();
-        AppendExpanded(table.Line, parts, table.Values, &dataSet, &place);
+        Templates().Append(table.Line, parts, table.Values, &dataSet, &place);
         WriteLine(output, table.Line);
-        for (size_t detail : table.Details)
+        for (size_t detail : table.Planned->Details)
             ExportTable2(output, tables, detail, &place);
     }
 }
@@ -168,23 +144,6 @@ void TTextExporter::WriteLine(TExportOutput& output, const std::string& line) {
     output.Write(bytes);
     output.Write(UnixFormat ? "\n" : "\r\n");
     output.CountRow();
-}
-
-TSepExporter::TSepExporter(const TFormatSettings& runFormats) : TTextExporter(runFormats) {
-    Separator = ";";
-    StringDelimiter = "\"";
-    UnixFormat = false;
-}
-
-TSectionPos TSepExporter::ReadConfiguration() {
-    TTextExporter::ReadConfiguration();
-    if (!conf.Section.empty()) {
-        if (SectionExists(conf.Section, "SEPARATOR"))
-            ReadCharacterKey(ConfigValue(conf, "SEPARATOR"), Separator);
-        if (SectionExists(conf.Section, "STRING_DELIMITER"))
-            ReadCharacterKey(ConfigValue(conf, "STRING_DELIMITER"), StringDelimiter);
-    }
-    return conf;
 }
 
 }  // namespace brevan

@@ -1,4 +1,4 @@
-#include "etl/RunProgress.h"
+#include "export/RunProgress.h"
 
 #include "rtl/Exception.h"
 #include "rtl/StopSignals.h"

@@ -1,5 +1,5 @@
 // Line templates: placeholders in brackets turned into the texts of a row.
-#include "export/UExporter.h"
+#include "export/LineTemplates.h"
 
 #include <cctype>
 #include <cmath>
@@ -13,6 +13,53 @@
 namespace brevan {
 
 namespace {
+
+constexpr size_t kMaxTextChars = 255;
+
+void CutText(std::string& text) {
+    if (text.size() <= kMaxTextChars)
+        return;  // no more characters than bytes
+    const size_t end = Utf8Offset(text, kMaxTextChars);
+    if (end < text.size())
+        text.resize(end);
+}
+
+// Sets value to the field's value in the current row; a text reuses the
+// string the value already holds.
+void AssignValue(const TField& field, TExportValue& value) {
+    const bool null = field.IsNull();
+    switch (field.DataType()) {
+        case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar:
+        case ftMemo: case ftWideMemo: case ftFmtMemo: {
+            if (!std::holds_alternative<std::string>(value))
+                value = std::string();
+            std::string& text = std::get<std::string>(value);
+            text.clear();
+            if (!null)
+                field.AppendString(text);
+            CutText(text);
+            return;
+        }
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+            value = null ? 0 : field.AsInteger();
+            return;
+        case ftBoolean:
+            value = static_cast<std::int32_t>(!null && field.AsBoolean());
+            return;
+        case ftLargeint:
+            value = null ? std::int64_t{0} : field.AsLargeInt();
+            return;
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+            value = null ? 0.0 : field.AsFloat();
+            return;
+        case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+            value = null ? 0.0 : field.AsDateTime();
+            return;
+        default:
+            value = std::int32_t{0};
+    }
+}
+
 
 bool IsIndex(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -127,7 +174,21 @@ TTemplatePart ParsePlaceholder(std::string_view item, const TDataSet* dataSet) {
 
 }  // namespace
 
-TLineTemplate TBaseExporter::ParseTemplate(std::string_view lineTemplate, const TDataSet* dataSet) {
+void FillRowValues(const TDataSet& dataSet, TRowValues& values, const TRowPlace& place) {
+    const int count = dataSet.FieldCount();
+    values.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const TField& field = dataSet.Fields(i);
+        try {
+            AssignValue(field, values[static_cast<size_t>(i)]);
+        } catch (const std::exception& error) {
+            ThrowWithPlace(error, place, field);
+        }
+    }
+}
+
+
+TLineTemplate TLineTemplates::Parse(std::string_view lineTemplate, const TDataSet* dataSet) {
     TLineTemplate parts;
     auto literal = [&]() -> std::string& {
         if (parts.empty() || parts.back().Kind != TTemplatePart::TKind::Text)
@@ -155,14 +216,41 @@ TLineTemplate TBaseExporter::ParseTemplate(std::string_view lineTemplate, const 
     return parts;
 }
 
-std::string TBaseExporter::ExpandTemplate(std::string_view lineTemplate, const TRowValues& values,
+TLineTemplates::TLineTemplates(const TFormatSettings& runFormats, const std::string& settingsFile,
+                               const std::string& scriptName)
+    : Formats(runFormats), FCounters(settingsFile, scriptName) {
+    // Every writer starts from "." and ",", so numbers are the same bytes in
+    // every locale until its CONFIG says otherwise.
+    Formats.DecimalSeparator = ".";
+    Formats.ThousandSeparator = ",";
+    Formats.CurrencyString.clear();
+}
+
+std::string TLineTemplates::ExpandFileName(std::string_view lineTemplate, const TRowValues& values,
+                                           const TDataSet* dataSet) {
+    struct TFileNameMode {
+        TLineTemplates& Templates;
+        std::string SavedSeparator;
+        explicit TFileNameMode(TLineTemplates& templates) : Templates(templates), SavedSeparator(templates.Separator) {
+            Templates.Separator.clear();
+            Templates.FFileNamePlaceholders = true;
+        }
+        ~TFileNameMode() {
+            Templates.Separator = SavedSeparator;
+            Templates.FFileNamePlaceholders = false;
+        }
+    } mode(*this);
+    return Expand(lineTemplate, values, dataSet);
+}
+
+std::string TLineTemplates::Expand(std::string_view lineTemplate, const TRowValues& values,
                                           const TDataSet* dataSet) {
     std::string line;
-    AppendExpanded(line, ParseTemplate(lineTemplate, dataSet), values, dataSet);
+    Append(line, Parse(lineTemplate, dataSet), values, dataSet);
     return line;
 }
 
-void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts, const TRowValues& values,
+void TLineTemplates::Append(std::string& line, const TLineTemplate& parts, const TRowValues& values,
                                    const TDataSet* dataSet, const TRowPlace* row) {
     CollectFormatArgs(values, FArgs);
     const bool delimited = DelimitedFor(dataSet);
@@ -186,7 +274,7 @@ void TBaseExporter::AppendExpanded(std::string& line, const TLineTemplate& parts
     }
 }
 
-void TBaseExporter::AppendPlaceholder(std::string& line, const TTemplatePart& part, const TRowValues& values,
+void TLineTemplates::AppendPlaceholder(std::string& line, const TTemplatePart& part, const TRowValues& values,
                                       const TDataSet* dataSet, bool delimited) {
     if (part.UnknownField)
         throw Exception("Could not find field!");
@@ -202,16 +290,16 @@ void TBaseExporter::AppendPlaceholder(std::string& line, const TTemplatePart& pa
     }
 }
 
-bool TBaseExporter::DelimitedFor(const TDataSet* dataSet) const {
+bool TLineTemplates::DelimitedFor(const TDataSet* dataSet) const {
     return !Separator.empty() && dataSet && !IsBlank(dataSet->Name);
 }
 
 // "K" [index ":"] picture: the current date and time, or a row value as a date.
-void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values,
+void TLineTemplates::AppendDateTime(std::string& line, const TTemplatePart& part, const TRowValues& values,
                                    const TDataSet* dataSet, bool delimited) {
     FValueText.clear();
     if (!part.HasIndex) {
-        AppendFormatDateTime(FValueText, part.Picture, Now(), FFormats);
+        AppendFormatDateTime(FValueText, part.Picture, Now(), Formats);
     } else {
         if (part.Index >= values.size())
             throw EConvertError(FormatFixed("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
@@ -222,10 +310,10 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
             if (delimited)
                 line += Separator;
             else
-                line.append(Utf8Length(FormatDateTime(part.Picture, 0.0, FFormats)), ' ');
+                line.append(Utf8Length(FormatDateTime(part.Picture, 0.0, Formats)), ' ');
             return;
         }
-        AppendFormatDateTime(FValueText, part.Picture, *value, FFormats);
+        AppendFormatDateTime(FValueText, part.Picture, *value, Formats);
     }
     if (!delimited) {
         line += FValueText;
@@ -236,20 +324,20 @@ void TBaseExporter::AppendDateTime(std::string& line, const TTemplatePart& part,
 }
 
 // "+" [name ":"] [width]: the next number of a sequence counter.
-void TBaseExporter::AppendSequence(std::string& line, const TTemplatePart& part, bool delimited) {
-    const std::int64_t value = Counters().Next(part.Counter);
+void TLineTemplates::AppendSequence(std::string& line, const TTemplatePart& part, bool delimited) {
+    const std::int64_t value = FCounters.Next(part.Counter);
     const FormatArg arg[] = {value};
-    FormatTo(line, part.Format, arg, FFormats);
+    FormatTo(line, part.Format, arg, Formats);
     if (delimited)
         line += Separator;
 }
 
 // A letter and a Format item without its "%": [f2:12.2] is %2:12.2f.
-void TBaseExporter::AppendValue(std::string& line, const TTemplatePart& part) {
+void TLineTemplates::AppendValue(std::string& line, const TTemplatePart& part) {
     if (part.Format.empty())
         throw Exception("Index not defined for " + part.Text);
     FValueText.clear();
-    FormatTo(FValueText, part.Format, FArgs, FFormats);
+    FormatTo(FValueText, part.Format, FArgs, Formats);
     const char letter = part.Text[0];
     if (Separator.empty()) {
         if (std::isupper(static_cast<unsigned char>(letter)))
