@@ -382,8 +382,10 @@ void TODBCCustomStatement::Decorate(EODBCError& error, bool withValues) const {
         for (int i = 0; i < FParams->Count(); ++i)
             info += (*FParams)[i].Name() + "=" + ValueText((*FParams)[i]) + "\n";
     }
+    // Columns kept from an earlier run hold that run's values: only an open
+    // cursor's are this run's.
     const TODBCColumns& columns = FCursor->Columns();
-    if (columns.Count() > 1) {
+    if (FCursor->Active() && columns.Count() > 1) {
         info += "Fields : \n";
         for (int i = 1; i < columns.Count(); ++i)
             info += columns[i].Name() + "=" + ValueText(columns[i]) + "\n";
