@@ -117,7 +117,7 @@ public:
     }
 
 private:
-    enum class TBlock { None, Script, Ini, Sql, Expect, Log, Stderr, Settings };
+    enum class TBlock { Script, Ini, Sql, Expect, Log, Stderr, Settings };
 
     void Fail(const std::string& message) {
         const std::string where = FFile + ":" + std::to_string(FLine) + ": " + message;
@@ -184,7 +184,6 @@ private:
             case TBlock::Log: Append(item.Log); break;
             case TBlock::Stderr: Append(item.Stderr); break;
             case TBlock::Settings: Append(item.SettingsPatterns); break;
-            case TBlock::None: break;
         }
         FBlock.reset();
     }
