@@ -1,4 +1,8 @@
-// One end-to-end case: a folder under tests/e2e/cases/ holding
+// End-to-end cases: what a case holds, read from a case folder or from a
+// record in a file of records. Both forms give the same TE2ECase, and the
+// runner (E2ETest.cpp) runs every case the same way.
+//
+// A case folder, tests/e2e/cases/<name>/, holds
 //   *.etl           scripts, copied into scripts/ of the private folder
 //   settings.ini    the settings template; without it ../settings.ini
 //   database.sql    statements building the store database (";" ends one);
@@ -18,11 +22,18 @@
 //                   which the script adds its own); its exit status is
 //                   checked, and 77 skips the case, with its output as reason
 //   expected/       the files output/ must hold afterwards, byte for byte, and no
-//                   other (an empty expected/ holds only .keep)
+//                   other
+//   expected.sha256 outputs too large to keep, as `sha256sum` lists them
+//                   ("<digest>  <name>"); they count as expected files
+//   no-outputs      the case writes no file: output/ must be empty afterwards
+//                   (its text, if any, says why). Every case has expected
+//                   files or this file.
 //   after/          files the private folder must hold afterwards (waited for:
 //                   programs started by the run are detached)
-//   log             patterns (ECMAScript), one a line, that must match lines
-//                   of log.txt in this order
+//   log             patterns that lines of log.txt must match (E2ETest.cpp
+//                   describes the pattern lines)
+//   stderr          patterns for the lines the program (or run) wrote to
+//                   standard error, or "(empty)": it wrote nothing there
 //   exit            the exit status (default 0); when not 0, the settings file
 //                   must still hold every line it held before the run
 //   window          "DATAINI DATAFIM" stored afterwards
@@ -31,8 +42,34 @@
 //   settings        patterns, one a line, that lines of the settings file must match afterwards
 // In settings.ini, after/ files and the command, @DIR@ is the private folder,
 // @TYPE@, @SERVER@ and @DATABASE@ the store database of the product.
+//
+// A file of records, tests/e2e/records/<topic>.records, holds several small
+// cases, each named <topic>.<case>. Outside blocks, blank lines and lines
+// starting with "#" are ignored; every other line is a directive:
+//   case <name>           starts a record (letters, digits, "-", "_")
+//   products <p> ...      as the products file (default sqlite)
+//   command <arguments>   as the command file
+//   exit <status>         as the exit file
+//   window <ini> <fim>    as the window file
+//   no-outputs            as the no-outputs file
+//   expect-file <name>    output/<name> holds the bytes of the file
+//                         records/<topic>/<case>/<name>: for outputs that are
+//                         not UTF-8 text with LF line ends (CR LF lines, a
+//                         byte-order mark, ISO-8859-1 or windows-1252 bytes,
+//                         no LF at the end, a line "----")
+// or the first line of a block, which runs to a line holding only "----":
+//   script <name.etl>     a script
+//   ini                   settings lines: under "[SECTION]" lines, each
+//                         KEY=VALUE replaces that key of the shared
+//                         settings.ini or is added to its section
+//   sql                   as extra.sql
+//   expect <name>         output/<name> holds exactly the block's lines, each
+//                         ended by LF
+//   log, stderr, settings as the files of those names
+// A record file holds no CR: every byte of an expect block is what it shows.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,19 +77,39 @@
 namespace brevan::test {
 
 struct TE2ECase {
-    std::string Name;     // folder name
+    std::string Name;     // the folder's name, or <topic>.<case> for a record
     std::string Product;  // "sqlite", "postgresql" or "mariadb"
-    std::string Folder;   // full path of the case folder
+    std::string Source;   // where it is written: the folder, or the record file and line
+    std::string Error;    // why the case could not be read ("" when it could)
+
+    std::map<std::string, std::string> Scripts;  // file name -> text
+    std::string Settings;                        // the settings template
+    std::string DatabaseSQL, ExtraSQL;
+    std::string Command;  // the program's arguments
+    std::string RunScript;
+    std::map<std::string, std::string> Bin, Before, After;  // file name -> bytes
+    std::map<std::string, std::string> Expected;            // output name -> bytes
+    std::map<std::string, std::string> Digests;             // output name -> SHA-256, in hex
+    bool NoOutputs = false;
+    std::vector<std::string> Log, Stderr, SettingsPatterns;
+    int Exit = 0;
+    std::string Window;  // "DATAINI DATAFIM" afterwards, or ""
+    std::string CheckSQL, CheckRows;
 };
 
 // How a test names its case in messages.
 inline void PrintTo(const TE2ECase& item, std::ostream* out) { *out << item.Name << " on " << item.Product; }
 
-// Every case and product found under the folder, sorted by name.
-std::vector<TE2ECase> FindE2ECases(const std::string& casesFolder);
+// Every case of the folders under e2eFolder/cases and the records of
+// e2eFolder/records/*.records, once per product, sorted by name. Shared
+// files (settings.ini, database.sql) are read from e2eFolder.
+std::vector<TE2ECase> FindE2ECases(const std::string& e2eFolder);
 
-// The text of a case file ("" when missing).
-std::string ReadCaseFile(const TE2ECase& item, const std::string& name);
+// The records of one file; topic names them, e2eFolder gives the shared files.
+std::vector<TE2ECase> ReadRecords(const std::string& file, const std::string& topic, const std::string& e2eFolder);
+
+// The settings template with the lines of a record's ini block put in.
+std::string MergeSettings(const std::string& settings, const std::vector<std::string>& lines);
 
 // Statements of an SQL text: split at ";" ending a line; "--" lines dropped.
 std::vector<std::string> SplitStatements(const std::string& sql);

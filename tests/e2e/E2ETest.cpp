@@ -1,6 +1,15 @@
-// Runs every case folder under tests/e2e/cases/ against the real program on
-// a real database (E2ECase.h describes a case folder). Adding a case is
-// adding a folder.
+// Runs every end-to-end case, a folder under tests/e2e/cases/ or a record in
+// tests/e2e/records/*.records (E2ECase.h describes both), against the real
+// program on a real database. Adding a case is adding a folder or a record.
+//
+// The log, stderr and settings checks are pattern lines (ECMAScript regular
+// expressions, searched within a line; @DIR@ and the database names expanded):
+//   pattern      a line after the line the previous such pattern matched
+//   !pattern     no line at all
+//   =N pattern   exactly N lines, anywhere (N a number, then one blank)
+//   (empty)      alone in a stderr check: nothing was written there
+// A pattern that itself starts with "!" or "=" writes it as [!] or [=].
+// Lines are split at CR and at LF; empty lines are not lines.
 #include "E2ECase.h"
 #include "TempDir.h"
 #include "XALDAC/DACDatabase.h"
@@ -12,9 +21,11 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
-#include <set>
+#include <openssl/evp.h>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -126,6 +137,52 @@ private:
     TStringList FParams;
 };
 
+// The SHA-256 of bytes, in lower-case hex.
+std::string Sha256(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
+}
+
+// Checks the pattern lines of a case (the head of this file describes them)
+// against the lines of a text; what names the text in messages.
+void CheckPatterns(const std::vector<std::string>& patterns, const std::string& text, const std::string& what) {
+    if (patterns.size() == 1 && patterns[0] == "(empty)") {
+        EXPECT_EQ(text, "") << what << " is not empty";
+        return;
+    }
+    const std::vector<std::string> lines = LinesOf(text);
+    auto matching = [&](const std::regex& wanted) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return std::regex_search(line, wanted); });
+    };
+    static const std::regex counted("^=([0-9]+) (.*)$");
+    size_t at = 0;
+    for (const std::string& pattern : patterns) {
+        std::smatch count;
+        if (pattern.starts_with("!")) {
+            EXPECT_EQ(matching(std::regex(pattern.substr(1))), 0) << "a line of " << what << " matches: " << pattern
+                                                                  << "\n" << what << ":\n" << text;
+        } else if (std::regex_match(pattern, count, counted)) {
+            EXPECT_EQ(matching(std::regex(count[2].str())), std::stol(count[1].str()))
+                << "lines of " << what << " matching: " << pattern << "\n" << what << ":\n" << text;
+        } else {
+            std::regex wanted(pattern);
+            while (at < lines.size() && !std::regex_search(lines[at], wanted)) ++at;
+            EXPECT_LT(at, lines.size()) << "no line of " << what << " (in order) matches: " << pattern << "\n"
+                                        << what << ":\n" << text;
+            if (at < lines.size()) ++at;
+        }
+    }
+}
+
 class E2ETest : public ::testing::TestWithParam<TE2ECase> {
 protected:
     std::string Expand(const std::string& text) const {
@@ -134,97 +191,73 @@ protected:
         result = Replace(result, "@SERVER@", db->Server);
         return Replace(result, "@DATABASE@", db->Name);
     }
-    // A case without its own database.sql or settings.ini uses the shared one
-    // beside the cases folder.
-    static std::string CaseFileOrShared(const TE2ECase& item, const std::string& name) {
-        if (fs::exists(item.Folder + "/" + name)) return ReadCaseFile(item, name);
-        return TempDir::Read(std::string(BREVAN_E2E_CASES) + "/../" + name);
+    std::vector<std::string> Expand(std::vector<std::string> lines) const {
+        for (std::string& line : lines) line = Expand(line);
+        return lines;
     }
     std::string ConfigDir() const { return dir.File("config/Brevan ETL"); }
+
+    void WriteFiles(const std::string& folder, const std::map<std::string, std::string>& files) const {
+        for (const auto& [name, bytes] : files) dir.Write(folder + "/" + name, bytes);
+    }
 
     void Prepare() {
         const TE2ECase& item = GetParam();
         db = std::make_unique<TCaseDatabase>(item.Product, dir);
-        db->Build(CaseFileOrShared(item, "database.sql") + "\n" + ReadCaseFile(item, "extra.sql"));
+        db->Build(item.DatabaseSQL + "\n" + item.ExtraSQL);
         for (const char* folder : {"scripts", "output", "bin", "config/Brevan ETL"}) fs::create_directories(dir.File(folder));
-        if (fs::is_directory(item.Folder + "/before"))
-            for (const auto& entry : fs::directory_iterator(item.Folder + "/before"))
-                fs::copy_file(entry.path(), dir.File("output/" + entry.path().filename().string()));
+        WriteFiles("output", item.Before);
         fs::copy_file(std::string(BREVAN_BINARY_DIR) + "/brevan-etl", dir.File("brevan-etl"));
-        dir.Write("config/Brevan ETL/brevan-etl.ini", Expand(CaseFileOrShared(item, "settings.ini")) + "\n" + db->ExtraSettings);
-        for (const auto& entry : fs::directory_iterator(item.Folder))
-            if (entry.path().extension() == ".etl") fs::copy_file(entry.path(), dir.File("scripts/" + entry.path().filename().string()));
-        if (fs::is_directory(item.Folder + "/bin"))
-            for (const auto& entry : fs::directory_iterator(item.Folder + "/bin")) {
-                std::string target = dir.File("bin/" + entry.path().filename().string());
-                fs::copy_file(entry.path(), target);
-                fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-            }
+        dir.Write("config/Brevan ETL/brevan-etl.ini", Expand(item.Settings) + "\n" + db->ExtraSettings);
+        WriteFiles("scripts", item.Scripts);
+        WriteFiles("bin", item.Bin);
+        for (const auto& entry : item.Bin)
+            fs::permissions(dir.File("bin/" + entry.first),
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     }
 
     int Run() {
+        const TE2ECase& item = GetParam();
         std::string command = "cd '" + dir.Path() + "' && XDG_CONFIG_HOME='" + dir.File("config") + "' ";
-        if (fs::exists(GetParam().Folder + "/run")) {
-            dir.Write("run.sh", Expand(ReadCaseFile(GetParam(), "run")));
+        if (!item.RunScript.empty()) {
+            dir.Write("run.sh", Expand(item.RunScript));
             command += "DIR='" + dir.Path() + "' TYPE='" + db->Type + "' SERVER='" + db->Server + "' DATABASE='" +
                        db->Name + "' " + db->ClientEnvironment + "sh ./run.sh >stdout.txt 2>stderr.txt";
         } else {
-            command += "./brevan-etl " + Expand(NonBlankLines(ReadCaseFile(GetParam(), "command")).at(0)) +
-                       " >stdout.txt 2>stderr.txt";
+            command += "./brevan-etl " + Expand(item.Command) + " >stdout.txt 2>stderr.txt";
         }
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // output/ holds exactly the expected files (or nothing, for a case that
+    // says it writes none).
     void CheckOutputs() {
-        std::string expected = GetParam().Folder + "/expected";
-        if (!fs::is_directory(expected)) return;
+        const TE2ECase& item = GetParam();
+        const bool expects = !item.Expected.empty() || !item.Digests.empty();
+        if (expects == item.NoOutputs) {
+            ADD_FAILURE() << (expects ? "the case expects outputs and says it writes none"
+                                      : "the case names no expected output: add them, or say it writes none (no-outputs)");
+        }
         std::set<std::string> wanted, written;
-        for (const auto& entry : fs::directory_iterator(expected)) {
-            std::string name = entry.path().filename().string();
-            if (name.front() == '.') continue;  // .keep: a folder of no file
+        for (const auto& [name, bytes] : item.Expected) {
             wanted.insert(name);
-            EXPECT_EQ(TempDir::Read(dir.File("output/" + name)), TempDir::Read(entry.path().string()))
-                << "output/" << name;
+            EXPECT_EQ(TempDir::Read(dir.File("output/" + name)), bytes) << "output/" << name;
+        }
+        for (const auto& [name, digest] : item.Digests) {
+            wanted.insert(name);
+            EXPECT_EQ(Sha256(TempDir::Read(dir.File("output/" + name))), digest) << "SHA-256 of output/" << name;
         }
         for (const auto& entry : fs::directory_iterator(dir.File("output"))) written.insert(entry.path().filename().string());
         EXPECT_EQ(written, wanted) << "the files in output/";
     }
 
     void CheckAfterFiles() {
-        std::string after = GetParam().Folder + "/after";
-        if (!fs::is_directory(after)) return;
-        for (const auto& entry : fs::directory_iterator(after)) {
-            std::string name = entry.path().filename().string();
+        for (const auto& [name, bytes] : GetParam().After) {
             std::string target = dir.File(name);
             // Written by a detached program: wait for it (bounded), then compare.
             for (int i = 0; i < 600 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_EQ(TempDir::Read(target), Expand(TempDir::Read(entry.path().string()))) << name;
-        }
-    }
-
-    void CheckLog() {
-        std::vector<std::string> patterns = NonBlankLines(ReadCaseFile(GetParam(), "log"));
-        std::vector<std::string> lines = LinesOf(TempDir::Read(ConfigDir() + "/log.txt"));
-        size_t at = 0;
-        for (const std::string& pattern : patterns) {
-            std::regex wanted(Expand(pattern));
-            while (at < lines.size() && !std::regex_search(lines[at], wanted)) ++at;
-            EXPECT_LT(at, lines.size()) << "no log line (in order) matches: " << pattern << "\nlog:\n"
-                                        << TempDir::Read(ConfigDir() + "/log.txt");
-            if (at < lines.size()) ++at;
-        }
-    }
-
-    // Patterns that lines of the settings file must match afterwards: the
-    // run writes back the date window and leaves the rest as it was.
-    void CheckSettings() {
-        std::vector<std::string> lines = LinesOf(TempDir::Read(ConfigDir() + "/brevan-etl.ini"));
-        for (const std::string& pattern : NonBlankLines(ReadCaseFile(GetParam(), "settings"))) {
-            std::regex wanted(Expand(pattern));
-            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [&](const std::string& line) { return std::regex_search(line, wanted); }))
-                << "no settings line matches: " << pattern;
+            EXPECT_EQ(TempDir::Read(target), Expand(bytes)) << name;
         }
     }
 
@@ -246,26 +279,25 @@ protected:
 
     // check.sql: a query whose rows (check.rows) the database holds afterwards.
     void CheckDatabase() {
-        std::string sql = ReadCaseFile(GetParam(), "check.sql");
-        if (sql.empty()) return;
-        EXPECT_EQ(db->Rows(sql), ReadCaseFile(GetParam(), "check.rows")) << sql;
+        const TE2ECase& item = GetParam();
+        if (item.CheckSQL.empty()) return;
+        EXPECT_EQ(db->Rows(item.CheckSQL), item.CheckRows) << item.CheckSQL;
     }
 
     void CheckWindow() {
-        std::vector<std::string> window = NonBlankLines(ReadCaseFile(GetParam(), "window"));
-        if (window.empty()) return;
+        if (GetParam().Window.empty()) return;
         std::string settings = TempDir::Read(ConfigDir() + "/brevan-etl.ini");
         std::smatch ini, fim;
         std::regex_search(settings, ini, std::regex("DATAINI=([^\r\n]*)"));
         std::regex_search(settings, fim, std::regex("DATAFIM=([^\r\n]*)"));
-        EXPECT_EQ(ini.size() > 1 ? ini[1].str() + " " + fim[1].str() : "", window[0]) << settings;
+        EXPECT_EQ(ini.size() > 1 ? ini[1].str() + " " + fim[1].str() : "", GetParam().Window) << settings;
     }
 
     TempDir dir;
     std::unique_ptr<TCaseDatabase> db;
 };
 
-// To write a new case's expected/ files: BREVAN_E2E_KEEP=<folder> keeps a
+// To write a new case's expected files: BREVAN_E2E_KEEP=<folder> keeps a
 // copy of every case's private folder there after its run.
 void KeepCopy(const TempDir& dir, const TE2ECase& item) {
     const char* keep = std::getenv("BREVAN_E2E_KEEP");
@@ -280,22 +312,24 @@ void KeepCopy(const TempDir& dir, const TE2ECase& item) {
 constexpr int kSkipped = 77;
 
 TEST_P(E2ETest, Case) {
+    const TE2ECase& item = GetParam();
+    ASSERT_EQ(item.Error, "") << item.Source;
     Prepare();
     std::string settingsBefore = TempDir::Read(ConfigDir() + "/brevan-etl.ini");
     int status = Run();
-    KeepCopy(dir, GetParam());
-    std::vector<std::string> exitLines = NonBlankLines(ReadCaseFile(GetParam(), "exit"));
-    int wanted = exitLines.empty() ? 0 : std::stoi(exitLines[0]);
+    KeepCopy(dir, item);
     if (status == kSkipped) {
         GTEST_SKIP() << TempDir::Read(dir.File("stdout.txt"));
     }
-    EXPECT_EQ(status, wanted) << "stderr: " << TempDir::Read(dir.File("stderr.txt")) << "\nlog:\n"
-                              << TempDir::Read(ConfigDir() + "/log.txt");
-    if (wanted != 0) CheckSettingsKept(settingsBefore);
+    const std::string log = TempDir::Read(ConfigDir() + "/log.txt");
+    const std::string stderrText = TempDir::Read(dir.File("stderr.txt"));
+    EXPECT_EQ(status, item.Exit) << "stderr: " << stderrText << "\nlog:\n" << log;
+    if (item.Exit != 0) CheckSettingsKept(settingsBefore);
     CheckOutputs();
-    CheckLog();
+    CheckPatterns(Expand(item.Log), log, "log.txt");
+    CheckPatterns(Expand(item.Stderr), stderrText, "stderr");
     CheckWindow();
-    CheckSettings();
+    CheckPatterns(Expand(item.SettingsPatterns), TempDir::Read(ConfigDir() + "/brevan-etl.ini"), "the settings file");
     CheckDatabase();
     CheckAfterFiles();
 }
@@ -307,7 +341,7 @@ std::string CaseName(const ::testing::TestParamInfo<TE2ECase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, E2ETest, ::testing::ValuesIn(FindE2ECases(BREVAN_E2E_CASES)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, E2ETest, ::testing::ValuesIn(FindE2ECases(BREVAN_E2E_DIR)), CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(E2ETest);
 
 }  // namespace
