@@ -123,23 +123,8 @@ std::vector<TCatalogKey> CatalogPrimaryKeys(TODBCConnection& connection, const s
     return keys;
 }
 
-std::vector<TCatalogKey> PrimaryKeyColumns(TODBCConnection& connection, TDBType dbType, const std::string& table) {
-    std::vector<TCatalogKey> keys;
-    if (dbType == DBSQLLite) {
-        // cid, name, type, notnull, dflt_value, pk (position in the key)
-        for (const TTextRow& row : QueryTextRows(connection, "PRAGMA table_info(" + QuoteName(table, '"') + ")"))
-            if (IntOf(row.at(5)) > 0)
-                keys.push_back({TextOr(row.at(1)), IntOf(row.at(5))});
-    } else if (dbType == DBMySql) {
-        for (const TTextRow& row :
-             QueryTextRows(connection, "SELECT COLUMN_NAME, SEQ_IN_INDEX FROM information_schema.STATISTICS "
-                                       "WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'PRIMARY' AND TABLE_NAME = " +
-                                           QuoteName(table, '\'')))
-            keys.push_back({TextOr(row.at(0)), IntOf(row.at(1))});
-    } else {
-        keys = CatalogPrimaryKeys(connection, table);
-    }
-    return keys;
+std::string ColumnDetailsKey(const std::string& table, const std::string& column) {
+    return UpperCase(Trim(table) + ";" + Trim(column));
 }
 
 }  // namespace brevan

@@ -2,6 +2,7 @@
 // written (text results), and the column and primary-key catalogue of a table.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +38,15 @@ struct TCatalogKey {
 std::vector<TCatalogColumn> CatalogColumns(TODBCConnection& connection, const std::string& table);
 std::vector<TCatalogKey> CatalogPrimaryKeys(TODBCConnection& connection, const std::string& table);
 
-// The primary key of a table in key order. SQLite and MariaDB are asked
-// through their own catalogue, since their drivers number the key columns
-// by their place in the table rather than in the key.
-std::vector<TCatalogKey> PrimaryKeyColumns(TODBCConnection& connection, TDBType dbType, const std::string& table);
+// Column details that only a product's own catalogue tells, by
+// ColumnDetailsKey.
+struct TColumnDetails {
+    std::string DomainName, Description;
+    bool ReadOnly = false;
+    bool Nullable = true;
+};
+using TColumnDetailsMap = std::map<std::string, TColumnDetails>;
+// Upper-case "TABLE;COLUMN", both trimmed.
+std::string ColumnDetailsKey(const std::string& table, const std::string& column);
 
 }  // namespace brevan

@@ -34,13 +34,6 @@ bool HasLine(const TStringList& params, std::string_view text) {
     return false;
 }
 
-// Old Firebird drivers cannot run any other isolation.
-bool OldFirebirdDriver(std::uint64_t version) {
-    std::uint32_t major = static_cast<std::uint32_t>(version >> 32);
-    std::uint32_t minor = static_cast<std::uint32_t>(version);
-    return major < 2 || (major == 2 && minor < 150);
-}
-
 bool StillInTransaction(TODBCConnection& connection) {
     try {
         return connection.Connected() && connection.InTransaction();
@@ -126,7 +119,8 @@ TODBCConnection* TDACConnectionPool::GetConnection(TDACTransaction* trans, TPool
     const TStringList* transParams = trans ? &trans->Params() : nullptr;
     SQLUINTEGER isolation = transParams ? IsolationOfParams(*transParams) : SQL_TXN_READ_UNCOMMITTED;
     TLockWait lockWait = transParams ? LockWaitOfParams(*transParams) : lwDefault;
-    if (FOwnerDatabase.DBType() == DBFirebird && OldFirebirdDriver(FOwnerDatabase.DriverVersion()))
+    // Old drivers of some products cannot run any other isolation.
+    if (FOwnerDatabase.DriverVersion() < FOwnerDatabase.Product().ReadUncommittedBelowDriver)
         isolation = SQL_TXN_READ_UNCOMMITTED;
 
     TConnectionInfo* entry = FindFree(isolation, lockWait);
@@ -151,44 +145,23 @@ TConnectionInfo* TDACConnectionPool::FindFree(SQLUINTEGER isolation, TLockWait l
 
 TStringList TDACConnectionPool::PooledParams(TLockWait lockWait, const TStringList* transParams) const {
     TStringList params = FOwnerDatabase.Params();
-    switch (FOwnerDatabase.DBType()) {
-    case DBMsSqlServer:
-        if (brevan::Trim(params.Values("APP")).empty())
-            params.SetValue("APP", ExecutableFileName());
-        break;
-    case DBFirebird:
-        params.SetValue("NoWait", transParams && HasLine(*transParams, "wait") ? "N" : "Y");
-        params.SetValue("SAFETHREAD", "Y");
-        break;
-    case DBSQLLite:
-        // Its busy timeout is the only lock wait it knows.
-        if (lockWait != lwWait)
-            params.SetValue("Timeout", std::to_string(NoWaitLockTimeoutMs));
-        break;
-    default:
-        break;
-    }
+    const TProductTraits& product = FOwnerDatabase.Product();
+    if (product.ProgramNameParam && brevan::Trim(params.Values(product.ProgramNameParam)).empty())
+        params.SetValue(product.ProgramNameParam, ExecutableFileName());
+    if (product.NoWaitParam)
+        params.SetValue(product.NoWaitParam, transParams && HasLine(*transParams, "wait") ? "N" : "Y");
+    for (const TNamedValue& line : product.PooledParams)
+        params.SetValue(line.Name, line.Value);
+    if (product.LockTimeoutParam && lockWait != lwWait)
+        params.SetValue(product.LockTimeoutParam, std::to_string(NoWaitLockTimeoutMs));
     return params;
 }
 
 void TDACConnectionPool::ApplySessionSettings(TODBCConnection& connection, TLockWait lockWait) const {
-    if (lockWait == lwWait)
+    const TProductTraits& product = FOwnerDatabase.Product();
+    if (lockWait == lwWait || !product.LockTimeoutSQL)
         return;
-    switch (connection.DBMSKind()) {
-    case TDBMSKind::PostgreSQL:
-        ExecuteText(connection, "SET lock_timeout = " + std::to_string(NoWaitLockTimeoutMs));
-        break;
-    case TDBMSKind::MySql:
-        ExecuteText(connection,
-                    "SET SESSION innodb_lock_wait_timeout = " + std::to_string(NoWaitLockTimeoutMs / 1000));
-        break;
-    case TDBMSKind::SQLite:
-        // The same limit as the driver's Timeout, in SQLite's own handler.
-        ExecuteText(connection, "PRAGMA busy_timeout = " + std::to_string(NoWaitLockTimeoutMs));
-        break;
-    default:
-        break;
-    }
+    ExecuteText(connection, product.LockTimeoutSQL + std::to_string(NoWaitLockTimeoutMs / product.LockTimeoutUnitMs));
 }
 
 TConnectionInfo& TDACConnectionPool::Open(SQLUINTEGER isolation, TLockWait lockWait,
@@ -206,7 +179,7 @@ TConnectionInfo& TDACConnectionPool::Open(SQLUINTEGER isolation, TLockWait lockW
     // A failure here frees the entry (and closes its connection).
     opened.Open();
     ApplySessionSettings(opened, lockWait);
-    if (FOwnerDatabase.DBType() != DBMsAccess)
+    if (FOwnerDatabase.Product().SetsIsolation)
         opened.SetAttribute(SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(isolation)),
                             SQL_IS_INTEGER);
     entry->Used = true;

@@ -17,70 +17,8 @@ namespace brevan {
 
 namespace {
 
-const char* const FirebirdRelationsSQL =
-    "SELECT\n"
-    "   SRCTABLE.RDB$RELATION_NAME,\n"
-    "   SRCTABLE.RDB$CONSTRAINT_NAME,\n"
-    "   SRCTABLE.RDB$CONSTRAINT_TYPE,\n"
-    "   FKINFO.RDB$CONST_NAME_UQ,\n"
-    "   FKINFO.RDB$UPDATE_RULE,\n"
-    "   FKINFO.RDB$DELETE_RULE,\n"
-    "   FKTABLE.RDB$RELATION_NAME as FK_Table,\n"
-    "   SRCTABLE.RDB$INDEX_NAME,\n"
-    "   FKFIELD.RDB$FIELD_NAME as FK_Field,\n"
-    "   SRCFIELD.RDB$FIELD_NAME as OnField\n"
-    "from\n"
-    "    RDB$RELATION_CONSTRAINTS SRCTABLE\n"
-    "    join RDB$REF_CONSTRAINTS FKINFO on SRCTABLE.RDB$CONSTRAINT_NAME = FKINFO.RDB$CONSTRAINT_NAME\n"
-    "    join RDB$RELATION_CONSTRAINTS FKTABLE on  FKINFO.RDB$CONST_NAME_UQ = FKTABLE.RDB$CONSTRAINT_NAME\n"
-    "    join RDB$INDEX_SEGMENTS FKFIELD on FKTABLE.RDB$INDEX_NAME = FKFIELD.RDB$INDEX_NAME\n"
-    "    join RDB$INDEX_SEGMENTS SRCFIELD on SRCTABLE.RDB$INDEX_NAME = SRCFIELD.RDB$INDEX_NAME and\n"
-    "          FKFIELD.RDB$FIELD_POSITION = SRCFIELD.RDB$FIELD_POSITION\n"
-    "where\n"
-    "    SRCTABLE.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'\n"
-    "order by SRCTABLE.RDB$RELATION_NAME, SRCTABLE.RDB$CONSTRAINT_NAME, FKFIELD.RDB$FIELD_POSITION, "
-    "SRCFIELD.RDB$FIELD_POSITION";
-
-const char* const MsSqlServerRelationsSQL =
-    " SELECT f.name AS ForeignKey,\n"
-    " OBJECT_NAME(f.parent_object_id) AS TableName,\n"
-    " COL_NAME(fc.parent_object_id, fc.parent_column_id) AS ColumnName,\n"
-    " OBJECT_NAME (f.referenced_object_id) AS ReferenceTableName,\n"
-    " COL_NAME(fc.referenced_object_id, fc.referenced_column_id) AS ReferenceColumnName,\n"
-    " f.delete_referential_action_desc ,\n"
-    " f.update_referential_action_desc\n"
-    " FROM sys.foreign_keys AS f INNER JOIN sys.foreign_key_columns AS fc ON f.OBJECT_ID = "
-    "fc.constraint_object_id\n"
-    " order by TableName , ForeignKey";
-
-const char* const MsSqlServerColumnInfoSQL =
-    "select\n"
-    "  OBJECT_NAME(Col.OBJECT_ID) TABLE_NAME,\n"
-    "  Col.name COLUMN_NAME,\n"
-    "  Col.is_computed READONLY,\n"
-    "  Col.is_nullable NULLABLE\n"
-    "FROM sys.columns AS Col WITH(NOLOCK)\n"
-    "\t left Join SysComments Comments WITH(NOLOCK) ON\tCol.object_id = Comments.id And Col.column_id = "
-    "Comments.number\n"
-    "\t join sys.tables WITH(NOLOCK) on OBJECT_NAME(Col.OBJECT_ID) = sys.tables.name";
-
-const char* const FirebirdColumnInfoSQL =
-    "SELECT\n"
-    "  RDB$relation_fields.rdb$relation_name,\n"
-    "  RDB$relation_fields.rdb$field_name,\n"
-    "  RDB$relation_fields.RDB$FIELD_SOURCE,\n"
-    "  RDB$relation_fields.RDB$DESCRIPTION,\n"
-    "  case when RDB$FIELDS.RDB$COMPUTED_SOURCE is not null then 1 else 0 end READ_ONLY,\n"
-    "  case when RDB$relation_fields.RDB$NULL_FLAG is null then 1 else 0 end NULLABLE\n"
-    "FROM RDB$relation_fields left join RDB$FIELDS on\n"
-    "  RDB$relation_fields.RDB$FIELD_SOURCE = RDB$FIELDS.RDB$FIELD_NAME";
-
 std::string Cell(const TTextRow& row, size_t index) {
     return index < row.size() && row[index] ? Trim(*row[index]) : std::string();
-}
-
-std::string ColumnKey(const std::string& table, const std::string& column) {
-    return UpperCase(Trim(table) + ";" + Trim(column));
 }
 
 }  // namespace
@@ -111,8 +49,12 @@ void TDACDatabase::ReleaseTransactions() noexcept {
 
 TDBType TDACDatabase::DBType() {
     if (Connected())
-        return DBTypeOf(DBMSKind());
+        return FProduct->Type;
     return Environment() ? DBTypeFromParams(Params(), *Environment()) : DBTypeFromDriverName(Params().Values("DRIVER"));
+}
+
+const TProductTraits& TDACDatabase::Product() {
+    return Connected() ? *FProduct : ProductTraits(DBType());
 }
 
 void TDACDatabase::AddTransaction(TDACTransaction* item) {
@@ -141,13 +83,14 @@ int TDACDatabase::TransactionCount() const {
 
 void TDACDatabase::CompleteConnectionParams() {
     TStringList params = Params();
-    TDBType type = DBType();
+    const TProductTraits& product = Product();
     bool namesDriver = !Trim(params.Values("DRIVER")).empty();
     bool namesSource = !Trim(params.Values("DSN")).empty() || !Trim(params.Values("FILEDSN")).empty();
-    if (type == DBUnspecified && (namesDriver || !namesSource))
+    if (!product.Known() && (namesDriver || !namesSource))
         throw Exception("Unspecified odbc driver.");
     TConnectionFields fields{DatabaseName, ServerName, UserName, Password, Role};
-    CompleteParams(type, params, fields);
+    if (product.CompleteParams)
+        product.CompleteParams(params, fields);
     DatabaseName = fields.DatabaseName;
     ServerName = fields.ServerName;
     SetParams(params);
@@ -159,7 +102,8 @@ void TDACDatabase::DoConnect() {
     ClearTables();
     TODBCConnection::DoConnect();
     try {
-        FDefaultDriver = DriverType();
+        // The server's own name decides; a data source named only its driver.
+        FProduct = &ProductTraits(DBTypeOf(DBMSKind()));
         FDriverVersion = ParseDriverVersion(GetInfoText(SQL_DRIVER_VER));
         LoadDialectRules();
         LoadRelationList();
@@ -175,7 +119,7 @@ void TDACDatabase::DoDisconnect() {
     for (auto it = transactions.rbegin(); it != transactions.rend(); ++it)
         DACLogFailure("Releasing a transaction at disconnect", [it] { (*it)->ResetConnection(); });
     FPool->FreeAll();
-    FDefaultDriver = drvtUnspecified;
+    FProduct = &ProductTraits(DBUnspecified);
     ClearTables();
     FRelationList.clear();
     TODBCConnection::DoDisconnect();
@@ -186,20 +130,13 @@ void TDACDatabase::LoadDialectRules() {
     if (TableExist("SYS_SQLTRANSFORMATION"))
         for (const TTextRow& row : QueryTextRows(*this, "SELECT * FROM SYS_SQLTRANSFORMATION"))
             tableRows.push_back({row.size() > 0 && row[0] ? *row[0] : "", row.size() > 1 && row[1] ? *row[1] : "", 1});
-    RegisterDialectRules(SQLTransformations(), FDefaultDriver, tableRows);
+    RegisterDialectRules(SQLTransformations(), DriverType(), FProduct->DialectRules, tableRows);
 }
 
 void TDACDatabase::LoadRelationList() {
     FRelationList.clear();
-    if (FDefaultDriver == drvtInterbase) {
-        for (const TTextRow& row : QueryTextRows(*this, FirebirdRelationsSQL))
-            FRelationList.push_back({Cell(row, 0), Cell(row, 1), Cell(row, 2), Cell(row, 3), Cell(row, 4),
-                                     Cell(row, 5), Cell(row, 6), Cell(row, 7), Cell(row, 8), Cell(row, 9)});
-    } else if (FDefaultDriver == drvtMsSqlServer) {
-        for (const TTextRow& row : QueryTextRows(*this, MsSqlServerRelationsSQL))
-            FRelationList.push_back({Cell(row, 1), Cell(row, 0), "FOREIGN KEY", "", Cell(row, 6), Cell(row, 5),
-                                     Cell(row, 3), "", Cell(row, 2), Cell(row, 2)});
-    }
+    if (FProduct->Relations)
+        FRelationList = FProduct->Relations(*this);
 }
 
 // ---------------------------------------------------------------- metadata
@@ -219,8 +156,8 @@ TStringList TDACDatabase::TableList() const {
 void TDACDatabase::LoadTableNames(bool systemTables) {
     ClearTables();
     TStringList names;
-    if (DBType() == DBMsSqlServer) {
-        for (const TTextRow& row : QueryTextRows(*this, "select name from sys.tables WITH(NOLOCK) ORDER BY name"))
+    if (const char* sql = Product().TableNamesSQL) {
+        for (const TTextRow& row : QueryTextRows(*this, sql))
             names.Add(Cell(row, 0));
     } else {
         TODBCConnection* connection = FPool->GetConnection(nullptr);
@@ -264,51 +201,22 @@ bool TDACDatabase::TableExist(const std::string& tableName, bool refresh) {
     return FindTable(tableName) != nullptr;
 }
 
-void TDACDatabase::LoadColumnInfo(TDBType type) {
-    if (FFieldInfoLoaded)
-        return;
-    if (type == DBMsSqlServer) {
-        for (const TTextRow& row : QueryTextRows(*this, MsSqlServerColumnInfoSQL))
-            FFieldInfo[ColumnKey(Cell(row, 0), Cell(row, 1))] = {"", "", Cell(row, 2) == "1", Cell(row, 3) == "1"};
-    } else if (type == DBFirebird) {
-        for (const TTextRow& row : QueryTextRows(*this, FirebirdColumnInfoSQL))
-            FFieldInfo[ColumnKey(Cell(row, 0), Cell(row, 1))] = {Cell(row, 2), row.size() > 3 && row[3] ? *row[3] : "",
-                                                                 Cell(row, 4) == "1", Cell(row, 5) == "1"};
-    }
-    FFieldInfoLoaded = true;
-}
-
-void TDACDatabase::ApplyColumnInfo(TDBType type, const std::string& tableName, TFieldInfo& info,
-                                   const std::string& typeName) {
-    if (type != DBMsSqlServer && type != DBFirebird) {
+void TDACDatabase::ApplyColumnDetails(const TProductTraits& product, const std::string& tableName, TFieldInfo& info,
+                                      const std::string& typeName) {
+    if (!product.ReadColumnDetails || !product.ApplyColumnDetails) {
         info.DataTypeName = typeName;
         return;
     }
-    LoadColumnInfo(type);
-    auto found = FFieldInfo.find(ColumnKey(tableName, info.FieldName));
-    if (type == DBMsSqlServer) {
-        if (found != FFieldInfo.end()) {
-            info.ReadOnly = found->second.ReadOnly;
-            info.Nullable = found->second.Nullable;
-        }
-        info.AutoInc = ContainsText(typeName, "identity");
-        return;
+    if (!FColumnDetailsLoaded) {
+        product.ReadColumnDetails(*this, FColumnDetails);
+        FColumnDetailsLoaded = true;
     }
-    info.AutoInc = false;
-    if (found != FFieldInfo.end()) {
-        info.DataTypeName = found->second.DomainName;
-        info.Description = found->second.Description;
-        info.ReadOnly = found->second.ReadOnly;
-        info.Nullable = found->second.Nullable;
-    } else {
-        info.DataTypeName.clear();
-        info.ReadOnly = false;
-        info.Nullable = true;
-    }
+    auto found = FColumnDetails.find(ColumnDetailsKey(tableName, info.FieldName));
+    product.ApplyColumnDetails(found != FColumnDetails.end() ? &found->second : nullptr, typeName, info);
 }
 
 std::unique_ptr<std::vector<TFieldInfo>> TDACDatabase::ReadFields(const std::string& tableName) {
-    TDBType type = DBType();
+    const TProductTraits& product = Product();
     auto fields = std::make_unique<std::vector<TFieldInfo>>();
     for (const TCatalogColumn& column : CatalogColumns(*this, tableName)) {
         TFieldInfo info;
@@ -316,10 +224,12 @@ std::unique_ptr<std::vector<TFieldInfo>> TDACDatabase::ReadFields(const std::str
         info.FieldName = column.ColumnName;
         info.DataType = FieldTypeForSQLType(column.DataType, static_cast<SQLULEN>(std::max(column.ColumnSize, 0)));
         info.Nullable = column.Nullable;
-        ApplyColumnInfo(type, tableName, info, column.TypeName);
+        ApplyColumnDetails(product, tableName, info, column.TypeName);
         fields->push_back(std::move(info));
     }
-    for (const TCatalogKey& key : PrimaryKeyColumns(*this, type, tableName))
+    const std::vector<TCatalogKey> keys =
+        product.PrimaryKeys ? product.PrimaryKeys(*this, tableName) : CatalogPrimaryKeys(*this, tableName);
+    for (const TCatalogKey& key : keys)
         for (TFieldInfo& info : *fields)
             if (SameText(info.FieldName, key.ColumnName)) {
                 info.PrimaryKey = true;
@@ -367,12 +277,16 @@ void TDACDatabase::ClearCache() {
 }
 
 TErrorInfo TDACDatabase::GetErrorInfo(std::int32_t code) {
-    TErrorType type = ErrorTypeOfCode(DBType(), code);
+    TErrorType type = ErrorTypeOfCode(Product(), code);
     return {type, ErrorDescription(type)};
 }
 
 TErrorInfo TDACDatabase::GetErrorInfo(const EODBCError& error) {
-    return ErrorInfoOf(DBType(), error);
+    return ErrorInfoOf(Product(), error);
+}
+
+TErrorClass TDACDatabase::ErrorClass(const EODBCError& error) {
+    return ClassifyError(Product(), error);
 }
 
 }  // namespace brevan

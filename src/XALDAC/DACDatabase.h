@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "XALDAC/DACConnectionPool.h"
+#include "XALDAC/DACErrorInfo.h"
 #include "XALDAC/DACTypes.h"
+#include "XALDAC/ProductTraits.h"
 #include "XALDAC/ODBCConnection.h"
 
 namespace brevan {
@@ -33,10 +35,11 @@ public:
     // While connected, the product the server names; while closed, the one
     // the connection lines name.
     TDBType DBType();
+    // The record of that product: chosen at connect; while closed, looked
+    // up from the lines (parameter completion and profiles need it then).
+    const TProductTraits& Product();
     // SQL_DRIVER_VER read at connect (see ParseDriverVersion).
     std::uint64_t DriverVersion() const { return FDriverVersion; }
-    // The driver kind while connected; unspecified while closed.
-    TODBCDrvType DefaultDriver() const { return FDefaultDriver; }
 
     // The transactions whose default database this is (not owned).
     void AddTransaction(TDACTransaction* item);
@@ -61,6 +64,9 @@ public:
     TErrorInfo GetErrorInfo(std::int32_t code);
     // The class of an error, using also its SQLSTATE and message.
     TErrorInfo GetErrorInfo(const EODBCError& error);
+    // Whether an error says a table is missing, a lock was in the way or the
+    // connection went (see ClassifyError).
+    TErrorClass ErrorClass(const EODBCError& error);
 
 protected:
     void DoConnect() override;
@@ -71,12 +77,6 @@ private:
         std::string Name;
         std::unique_ptr<std::vector<TFieldInfo>> Fields;
     };
-    // Column details only the product's own catalogue tells.
-    struct TColumnInfo {
-        std::string DomainName, Description;
-        bool ReadOnly = false;
-        bool Nullable = true;
-    };
 
     void CompleteConnectionParams();
     void LoadDialectRules();
@@ -85,19 +85,18 @@ private:
     void ClearTables();
     TTableEntry* FindTable(const std::string& tableName);
     std::unique_ptr<std::vector<TFieldInfo>> ReadFields(const std::string& tableName);
-    void ApplyColumnInfo(TDBType type, const std::string& tableName, TFieldInfo& info,
-                         const std::string& typeName);
-    void LoadColumnInfo(TDBType type);
+    void ApplyColumnDetails(const TProductTraits& product, const std::string& tableName, TFieldInfo& info,
+                            const std::string& typeName);
     void ReleaseTransactions() noexcept;
 
     std::unique_ptr<TDACConnectionPool> FPool;
     std::vector<TDACTransaction*> FTransactionsList;
     TRelationInfoArray FRelationList;
     std::vector<TTableEntry> FTableList;
-    std::map<std::string, TColumnInfo> FFieldInfo;  // upper-case "TABLE;COLUMN"
-    bool FFieldInfoLoaded = false;
+    TColumnDetailsMap FColumnDetails;
+    bool FColumnDetailsLoaded = false;
     std::uint64_t FDriverVersion = 0;
-    TODBCDrvType FDefaultDriver = drvtUnspecified;
+    const TProductTraits* FProduct = &ProductTraits(DBUnspecified);
 };
 
 }  // namespace brevan

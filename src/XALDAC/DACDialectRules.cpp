@@ -4,6 +4,12 @@ namespace brevan {
 
 namespace {
 
+// These products accept a select without FROM: the one-row table of the
+// scripts is dropped rather than replaced by a table of several rows.
+const TDialectRule NoOneRowTable = {R"(\s+from\s+rdb\$database\b)", ""};
+
+}  // namespace
+
 // Turns the Firebird dialect of the scripts into SQL Server's.
 const std::vector<TDialectRule> MsSqlServerRules = {
     {R"(([^{dbo.}])(nvl_float\(|round\(|trunc\(|nmod\(|nmax\(|list\())", "$1dbo.$2", 3},
@@ -42,10 +48,6 @@ const std::vector<TDialectRule> FirebirdRules = {
     {R"((?s)(?i)(cross\s*join)\s*(.*\)))", "left join $2 on 1=1"},
 };
 
-// These products accept a select without FROM: the one-row table of the
-// scripts is dropped rather than replaced by a table of several rows.
-const TDialectRule NoOneRowTable = {R"(\s+from\s+rdb\$database\b)", ""};
-
 const std::vector<TDialectRule> PostgreSQLRules = {NoOneRowTable};
 
 const std::vector<TDialectRule> SQLiteRules = {
@@ -60,28 +62,13 @@ const std::vector<TDialectRule> MySqlRules = {
     {R"((\bas\s+)varchar(\s*\(\s*\d+\s*\)\s*\)))", "$1char$2"},
 };
 
-const std::vector<TDialectRule> NoRules;
-
-}  // namespace
-
-const std::vector<TDialectRule>& BuiltInDialectRules(TODBCDrvType driver) {
-    switch (driver) {
-    case drvtMsSqlServer: return MsSqlServerRules;
-    case drvtInterbase: return FirebirdRules;
-    case drvtPostgreSQL: return PostgreSQLRules;
-    case drvtSQLLite: return SQLiteRules;
-    case drvtMySql:
-    case drvtMySql3: return MySqlRules;
-    default: return NoRules;
-    }
-}
-
-void RegisterDialectRules(TSQLTransformations& rules, TODBCDrvType driver,
+void RegisterDialectRules(TSQLTransformations& rules, TODBCDrvType driver, const std::vector<TDialectRule>* builtIn,
                           const std::vector<TDialectRule>& tableRows) {
     for (const TDialectRule& row : tableRows)
         rules.Register(driver, row.Source, row.Dest, 1);
-    for (const TDialectRule& rule : BuiltInDialectRules(driver))
-        rules.Register(driver, rule.Source, rule.Dest, rule.Count);
+    if (builtIn)
+        for (const TDialectRule& rule : *builtIn)
+            rules.Register(driver, rule.Source, rule.Dest, rule.Count);
 }
 
 }  // namespace brevan

@@ -1,85 +1,53 @@
 #include "XALDAC/DACErrorInfo.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "XALDAC/ODBCError.h"
+#include "XALDAC/ProductTraits.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
 
 namespace {
 
-struct TCodeType {
-    std::int32_t Code;
-    TErrorType Type;
-};
+// A SQLSTATE pattern: five characters, or a class followed by '*'.
+bool StateMatches(std::string_view pattern, const std::string& state) {
+    if (pattern.ends_with('*'))
+        return state.starts_with(pattern.substr(0, pattern.size() - 1));
+    return state == pattern;
+}
 
-constexpr TCodeType FirebirdCodes[] = {
-    {335544336, tpDeadLock}, {335544345, tpDeadLock}, {-901, tpDeadLock},
-    {335544347, tpInvalidFieldValue}, {335544349, tpUniqueIndexViolation},
-    {335544466, tpForeignKeyViolation}, {-530, tpForeignKeyViolation},
-    {335544663, tpCircularReference}, {-693, tpCircularReference},
-    {335544665, tpPrimaryKeyViolation}, {-803, tpPrimaryKeyViolation},
-    {-923, tpServerLinkFailure}, {-902, tpServerLinkFailure},
-};
-
-constexpr TCodeType MsSqlServerCodes[] = {
-    {64, tpServerLinkFailure}, {10054, tpServerLinkFailure}, {-2147467259, tpServerLinkFailure},
-    {217, tpCircularReference}, {547, tpForeignKeyViolation}, {1222, tpDeadLock},
-    {2627, tpPrimaryKeyViolation},
-};
-
-// MariaDB/MySQL server and client error numbers. 1062 (duplicate entry) is
-// told apart by the key name in the message.
-constexpr TCodeType MySqlCodes[] = {
-    {1451, tpForeignKeyViolation}, {1452, tpForeignKeyViolation}, {1213, tpDeadLock},
-    {1205, tpDeadLock}, {1264, tpInvalidFieldValue}, {1366, tpInvalidFieldValue},
-    {1406, tpInvalidFieldValue}, {1292, tpInvalidFieldValue}, {1048, tpInvalidFieldValue},
-    {2002, tpServerLinkFailure}, {2003, tpServerLinkFailure}, {2006, tpServerLinkFailure},
-    {2013, tpServerLinkFailure},
-};
-
-template <size_t N>
-TErrorType Lookup(const TCodeType (&table)[N], std::int32_t code) {
-    for (const TCodeType& entry : table)
+TErrorType TypeOfCode(const TProductTraits& product, std::int32_t code) {
+    for (const TCodeClass& entry : product.ErrorCodes)
         if (entry.Code == code)
             return entry.Type;
     return tpUknown;
 }
 
-TErrorType PostgreSQLState(const std::string& state, const std::string& message) {
-    if (state == "23505")
-        return ContainsText(message, "_pkey") ? tpPrimaryKeyViolation : tpUniqueIndexViolation;
-    if (state == "23503")
-        return tpForeignKeyViolation;
-    if (state == "40P01" || state == "40001" || state == "55P03")
-        return tpDeadLock;
-    if (state == "23502" || state == "23514" || state.starts_with("22"))
-        return tpInvalidFieldValue;
-    if (state.starts_with("08") || state == "57P01")
-        return tpServerLinkFailure;
-    if (state == "54001")
-        return tpCircularReference;
+TErrorType TypeOfState(const TProductTraits& product, const std::string& state) {
+    for (const TTextClass& entry : product.ErrorStates)
+        if (StateMatches(entry.Text, state))
+            return entry.Type;
     return tpUknown;
 }
 
-TErrorType MySqlDiagnostic(std::int32_t code, const std::string& message) {
-    if (code == 1062)
-        return ContainsText(message, "'PRIMARY'") ? tpPrimaryKeyViolation : tpUniqueIndexViolation;
-    return Lookup(MySqlCodes, code);
+TErrorType TypeOfMessage(const TProductTraits& product, const std::string& message) {
+    for (const TTextClass& entry : product.ErrorMessages)
+        if (ContainsText(message, entry.Text))
+            return entry.Type;
+    return tpUknown;
 }
 
-TErrorType SQLiteMessage(const std::string& message) {
-    if (ContainsText(message, "UNIQUE constraint failed") || ContainsText(message, "is not unique"))
-        return tpUniqueIndexViolation;
-    if (ContainsText(message, "PRIMARY KEY must be unique"))
-        return tpPrimaryKeyViolation;
-    if (ContainsText(message, "FOREIGN KEY constraint failed"))
-        return tpForeignKeyViolation;
-    if (ContainsText(message, "database is locked") || ContainsText(message, "database table is locked"))
-        return tpDeadLock;
-    if (ContainsText(message, "NOT NULL constraint failed") || ContainsText(message, "CHECK constraint failed") ||
-        ContainsText(message, "datatype mismatch"))
-        return tpInvalidFieldValue;
-    return tpUknown;
+bool TableNotFound(const TProductTraits& product, std::int32_t code, const std::string& state,
+                   const std::string& message) {
+    const TTableNotFound& rules = product.TableNotFound;
+    return state == "42S02" ||
+           std::any_of(rules.States.begin(), rules.States.end(),
+                       [&](const char* pattern) { return StateMatches(pattern, state); }) ||
+           std::find(rules.Codes.begin(), rules.Codes.end(), code) != rules.Codes.end() ||
+           std::any_of(rules.Messages.begin(), rules.Messages.end(),
+                       [&](const char* text) { return ContainsText(message, text); });
 }
 
 }  // namespace
@@ -99,32 +67,54 @@ std::string ErrorDescription(TErrorType type) {
     return "Unknown database error!";
 }
 
-TErrorType ErrorTypeOfCode(TDBType dbType, std::int32_t code) {
-    switch (dbType) {
-    case DBFirebird: return Lookup(FirebirdCodes, code);
-    case DBMsSqlServer: return Lookup(MsSqlServerCodes, code);
-    case DBMySql: return MySqlDiagnostic(code, "");
-    default: return tpUknown;
-    }
+TErrorType ErrorTypeOfCode(const TProductTraits& product, std::int32_t code) {
+    return ErrorTypeOfDiagnostic(product, code, "", "");
 }
 
-TErrorType ErrorTypeOfDiagnostic(TDBType dbType, std::int32_t code, const std::string& sqlState,
+TErrorType ErrorTypeOfDiagnostic(const TProductTraits& product, std::int32_t code, const std::string& sqlState,
                                  const std::string& message) {
-    switch (dbType) {
-    case DBPostgreSQL: return PostgreSQLState(sqlState, message);
-    case DBMySql: return MySqlDiagnostic(code, message);
-    case DBSQLLite: return SQLiteMessage(message);
-    default: return ErrorTypeOfCode(dbType, code);
-    }
+    TErrorType type = TypeOfCode(product, code);
+    if (type == tpUknown)
+        type = TypeOfState(product, sqlState);
+    if (type == tpUknown)
+        type = TypeOfMessage(product, message);
+    if (type == tpUniqueIndexViolation && product.PrimaryKeyMark && ContainsText(message, product.PrimaryKeyMark))
+        type = tpPrimaryKeyViolation;
+    return type;
 }
 
-TErrorInfo ErrorInfoOf(TDBType dbType, const EODBCError& error) {
+TErrorInfo ErrorInfoOf(const TProductTraits& product, const EODBCError& error) {
     for (const TDiagRec& record : error.DiagRecs()) {
-        TErrorType type = ErrorTypeOfDiagnostic(dbType, record.NativeError(), record.SQLState(), record.ErrorMsg());
+        TErrorType type = ErrorTypeOfDiagnostic(product, record.NativeError(), record.SQLState(), record.ErrorMsg());
         if (type != tpUknown)
             return {type, ErrorDescription(type)};
     }
     return {tpUknown, ErrorDescription(tpUknown)};
+}
+
+TErrorClass ClassifyDiagnostic(const TProductTraits& product, std::int32_t code, const std::string& sqlState,
+                               const std::string& message) {
+    if (TableNotFound(product, code, sqlState, message))
+        return ecTableNotFound;
+    switch (ErrorTypeOfDiagnostic(product, code, sqlState, message)) {
+    case tpDeadLock: return ecLock;
+    case tpServerLinkFailure: return ecLostConnection;
+    default: break;
+    }
+    if (StateMatches("08*", sqlState))
+        return ecLostConnection;
+    if (sqlState == "40001")
+        return ecLock;
+    return ecOther;
+}
+
+TErrorClass ClassifyError(const TProductTraits& product, const EODBCError& error) {
+    for (const TDiagRec& record : error.DiagRecs()) {
+        TErrorClass found = ClassifyDiagnostic(product, record.NativeError(), record.SQLState(), record.ErrorMsg());
+        if (found != ecOther)
+            return found;
+    }
+    return ecOther;
 }
 
 }  // namespace brevan

@@ -31,23 +31,22 @@ std::int64_t FirstValue(TODBCConnection& connection, const std::string& sql) {
     return std::strtoll(rows[0][0]->c_str(), nullptr, 10);
 }
 
-std::int64_t SequenceValue(TODBCConnection& connection, TDBType type, const std::string& name,
+// The generator's SQL with {name} and {increment} filled in.
+std::string GeneratorSQL(const char* pattern, const std::string& name, std::int64_t increment) {
+    std::string sql = StringReplace(pattern, "{name}", name);
+    return StringReplace(sql, "{increment}", std::to_string(increment));
+}
+
+std::int64_t SequenceValue(TODBCConnection& connection, const TGeneratorSQL& generator, const std::string& name,
                            std::int64_t increment) {
     if (increment < 0)
         throw EDatabaseError(FormatFixed("Generator %s cannot go back on this database", {name}));
-    if (type == DBPostgreSQL) {
-        ExecuteText(connection, "CREATE SEQUENCE IF NOT EXISTS " + name);
-        if (increment == 0)
-            return FirstValue(connection,
-                              "SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM " + name);
-    } else {
-        ExecuteText(connection, "CREATE SEQUENCE IF NOT EXISTS " + name + " NOCACHE");
-        if (increment == 0)
-            return FirstValue(connection, "SELECT next_not_cached_value - 1 FROM " + name);
-    }
+    ExecuteText(connection, GeneratorSQL(generator.Create, name, increment));
+    if (increment == 0)
+        return FirstValue(connection, GeneratorSQL(generator.Current, name, increment));
     // Each value is taken on its own: the last of them is the caller's.
     std::int64_t value = 0;
-    const std::string next = type == DBPostgreSQL ? "SELECT nextval('" + name + "')" : "SELECT NEXTVAL(" + name + ")";
+    const std::string next = GeneratorSQL(generator.Next, name, increment);
     for (std::int64_t i = 0; i < increment; ++i)
         value = FirstValue(connection, next);
     return value;
@@ -72,13 +71,9 @@ std::int64_t SQLiteValue(TODBCConnection& connection, const std::string& name, s
     }
 }
 
-std::int64_t ProcedureValue(TODBCConnection& connection, TDBType type, const std::string& name,
+std::int64_t ProcedureValue(TODBCConnection& connection, const TGeneratorSQL& generator, const std::string& name,
                             std::int64_t increment) {
-    const std::string inc = std::to_string(increment);
-    if (type == DBMsSqlServer)
-        return FirstValue(connection, "DECLARE @GEN_VALUE bigint; EXEC @GEN_VALUE = GET_GEN_ID @NAME = '" + name +
-                                          "', @INC = " + inc + "; SELECT @GEN_VALUE");
-    return FirstValue(connection, "EXECUTE PROCEDURE GET_GEN_ID('" + name + "', " + inc + ")");
+    return FirstValue(connection, GeneratorSQL(generator.Next, name, increment));
 }
 
 // A connection of its own to the generator file of the database; an
@@ -108,7 +103,7 @@ std::int64_t GenID(TDACDatabase& database, const std::string& name, std::int64_t
         throw EDatabaseError(FormatFixed("Invalid generator name: %s", {name}));
     if (!database.Connected())
         database.Open();
-    TDBType type = database.DBType();
+    const TGeneratorSQL& generator = database.Product().Generator;
     TDACConnectionPool& pool = database.Pool();
     TODBCConnection* connection = pool.GetConnection(nullptr);
     struct TGiveBack {
@@ -116,12 +111,12 @@ std::int64_t GenID(TDACDatabase& database, const std::string& name, std::int64_t
         TODBCConnection* Connection;
         ~TGiveBack() { DACLogFailure("Giving a connection back", [this] { Pool.CloseConnection(Connection); }); }
     } giveBack{pool, connection};
-    switch (type) {
-    case DBPostgreSQL:
-    case DBMySql: return SequenceValue(*connection, type, name, increment);
-    case DBSQLLite: return SQLiteGeneratorValue(database, *connection, name, increment);
-    default: return ProcedureValue(*connection, type, name, increment);
+    switch (generator.Kind) {
+    case gkSequence: return SequenceValue(*connection, generator, name, increment);
+    case gkOwnTable: return SQLiteGeneratorValue(database, *connection, name, increment);
+    case gkProcedure: break;
     }
+    return ProcedureValue(*connection, generator, name, increment);
 }
 
 }  // namespace brevan

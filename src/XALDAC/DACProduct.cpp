@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "XALDAC/DACDriverLookup.h"
+#include "XALDAC/DriverTraits.h"
+#include "XALDAC/ProductTraits.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -36,30 +38,6 @@ TDBType MatchName(const std::string& upperName, const auto& patterns) {
     return DBUnspecified;
 }
 
-TDBType DBTypeOfDriverKind(TODBCDrvType kind) {
-    switch (kind) {
-    case drvtGupta: return DBGupta;
-    case drvtMsSqlServer: return DBMsSqlServer;
-    case drvtIbmDb2: return DBIbmDb2;
-    case drvtMsJet: return DBMsAccess;
-    case drvtMySql:
-    case drvtMySql3: return DBMySql;
-    case drvtInterbase: return DBFirebird;
-    case drvtInformix: return DBInformix;
-    case drvtOracle: return DBOracle;
-    case drvtSybase: return DBSybase;
-    case drvtSQLLite: return DBSQLLite;
-    case drvtThinkSQL: return DBThinkSQL;
-    case drvtPervasive: return DBPervasiveSQL;
-    case drvtNexusDbFlashFiler: return DBFlashFiler;
-    case drvtPostgreSQL: return DBPostgreSQL;
-    case drvtInterSystemCache: return DBInterSystemCache;
-    case drvtMerantDBASE: return DBDBase;
-    case drvtSAPDB: return DBSapDb;
-    default: return DBUnspecified;
-    }
-}
-
 TDBType DBTypeOfDriver(const std::string& driverName, TODBCEnvironment& environment) {
     if (Trim(driverName).empty())
         return DBUnspecified;
@@ -89,16 +67,6 @@ void SplitServer(const std::string& serverName, std::string& host, std::string& 
     }
 }
 
-void CompleteServerProduct(TStringList& params, TConnectionFields& fields) {
-    std::string host, port;
-    SplitServer(fields.ServerName, host, port);
-    SetWhenEmpty(params, "Server", host);
-    SetWhenEmpty(params, "Port", port);
-    SetWhenEmpty(params, "Database", fields.DatabaseName);
-    SetWhenEmpty(params, "UID", fields.UserName);
-    SetWhenEmpty(params, "PWD", fields.Password);
-}
-
 }  // namespace
 
 TDBType DBTypeFromDriverName(const std::string& driverName) {
@@ -110,7 +78,7 @@ TDBType DBTypeFromDriverName(const std::string& driverName) {
 TDBType DBTypeFromDriverLibrary(const std::string& libraryFileName) {
     if (libraryFileName.empty())
         return DBUnspecified;
-    return DBTypeOfDriverKind(DriverTypeFromFileName(libraryFileName, TDBMSKind::Unspecified));
+    return DBTypeOf(DriverTraits(DriverTypeFromFileName(libraryFileName, TDBMSKind::Unspecified)).Product);
 }
 
 TDBType DBTypeFromParams(const TStringList& params, TODBCEnvironment& environment) {
@@ -124,49 +92,58 @@ TDBType DBTypeFromParams(const TStringList& params, TODBCEnvironment& environmen
 }
 
 void CompleteParams(TDBType dbType, TStringList& params, TConnectionFields& fields) {
-    switch (dbType) {
-    case DBMsSqlServer:
-        SetWhenEmpty(params, "SERVER", fields.ServerName);
-        SetWhenEmpty(params, "DATABASE", fields.DatabaseName);
-        SetWhenEmpty(params, "APP", "Quorvel Store");
-        if (!fields.UserName.empty())
-            params.SetValue("UID", fields.UserName);
-        if (!fields.Password.empty())
-            params.SetValue("PWD", fields.Password);
-        fields.ServerName = params.Values("SERVER");
-        fields.DatabaseName = params.Values("DATABASE");
-        break;
-    case DBIbmDb2:
-        SetWhenEmpty(params, "HOSTNAME", fields.ServerName);
-        SetWhenEmpty(params, "DATABASE", fields.DatabaseName);
-        break;
-    case DBMsAccess:
-        SetWhenEmpty(params, "DBQ", fields.DatabaseName);
-        SetWhenEmpty(params, "DefaultDir", std::filesystem::path(fields.DatabaseName).parent_path().string());
-        break;
-    case DBFirebird:
-        if (Trim(params.Values("DbName")).empty())
-            params.SetValue("DbName", fields.ServerName.empty() ? fields.DatabaseName
-                                                                : fields.ServerName + ":" + fields.DatabaseName);
-        if (!fields.UserName.empty())
-            params.SetValue("UID", fields.UserName);
-        if (!fields.Password.empty())
-            params.SetValue("PWD", fields.Password);
-        if (!fields.Role.empty())
-            params.SetValue("Role", fields.Role);
-        fields.ServerName.clear();
-        fields.DatabaseName = params.Values("DbName");
-        break;
-    case DBSQLLite:
-        SetWhenEmpty(params, "Database", fields.DatabaseName);
-        break;
-    case DBPostgreSQL:
-    case DBMySql:
-        CompleteServerProduct(params, fields);
-        break;
-    default:
-        break;
-    }
+    if (const auto complete = ProductTraits(dbType).CompleteParams)
+        complete(params, fields);
+}
+
+void CompleteMsSqlServerParams(TStringList& params, TConnectionFields& fields) {
+    SetWhenEmpty(params, "SERVER", fields.ServerName);
+    SetWhenEmpty(params, "DATABASE", fields.DatabaseName);
+    SetWhenEmpty(params, "APP", "Quorvel Store");
+    if (!fields.UserName.empty())
+        params.SetValue("UID", fields.UserName);
+    if (!fields.Password.empty())
+        params.SetValue("PWD", fields.Password);
+    fields.ServerName = params.Values("SERVER");
+    fields.DatabaseName = params.Values("DATABASE");
+}
+
+void CompleteDb2Params(TStringList& params, TConnectionFields& fields) {
+    SetWhenEmpty(params, "HOSTNAME", fields.ServerName);
+    SetWhenEmpty(params, "DATABASE", fields.DatabaseName);
+}
+
+void CompleteAccessParams(TStringList& params, TConnectionFields& fields) {
+    SetWhenEmpty(params, "DBQ", fields.DatabaseName);
+    SetWhenEmpty(params, "DefaultDir", std::filesystem::path(fields.DatabaseName).parent_path().string());
+}
+
+void CompleteFirebirdParams(TStringList& params, TConnectionFields& fields) {
+    if (Trim(params.Values("DbName")).empty())
+        params.SetValue("DbName", fields.ServerName.empty() ? fields.DatabaseName
+                                                            : fields.ServerName + ":" + fields.DatabaseName);
+    if (!fields.UserName.empty())
+        params.SetValue("UID", fields.UserName);
+    if (!fields.Password.empty())
+        params.SetValue("PWD", fields.Password);
+    if (!fields.Role.empty())
+        params.SetValue("Role", fields.Role);
+    fields.ServerName.clear();
+    fields.DatabaseName = params.Values("DbName");
+}
+
+void CompleteSQLiteParams(TStringList& params, TConnectionFields& fields) {
+    SetWhenEmpty(params, "Database", fields.DatabaseName);
+}
+
+void CompleteServerParams(TStringList& params, TConnectionFields& fields) {
+    std::string host, port;
+    SplitServer(fields.ServerName, host, port);
+    SetWhenEmpty(params, "Server", host);
+    SetWhenEmpty(params, "Port", port);
+    SetWhenEmpty(params, "Database", fields.DatabaseName);
+    SetWhenEmpty(params, "UID", fields.UserName);
+    SetWhenEmpty(params, "PWD", fields.Password);
 }
 
 std::uint64_t ParseDriverVersion(const std::string& versionText) {

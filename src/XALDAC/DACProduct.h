@@ -32,6 +32,21 @@ struct TConnectionFields {
 // own rules leaves the lines unchanged.
 void CompleteParams(TDBType dbType, TStringList& params, TConnectionFields& fields);
 
+// The products' own completions, which their records name. A line already
+// there is kept, except the credentials of SQL Server and Firebird, which the
+// fields replace when they hold some.
+//   SQL Server: SERVER, DATABASE, APP, UID, PWD.
+//   DB2: HOSTNAME, DATABASE. Access: DBQ and DefaultDir (its folder).
+//   Firebird: DbName ("server:database"), UID, PWD, Role.
+//   SQLite: Database. PostgreSQL and MariaDB: Server and Port (from
+//   "host:port"), Database, UID, PWD.
+void CompleteMsSqlServerParams(TStringList& params, TConnectionFields& fields);
+void CompleteDb2Params(TStringList& params, TConnectionFields& fields);
+void CompleteAccessParams(TStringList& params, TConnectionFields& fields);
+void CompleteFirebirdParams(TStringList& params, TConnectionFields& fields);
+void CompleteSQLiteParams(TStringList& params, TConnectionFields& fields);
+void CompleteServerParams(TStringList& params, TConnectionFields& fields);
+
 // SQL_DRIVER_VER as a number: up to four dot-separated parts, 16 bits each,
 // the first the most significant ("02.01.0150" is 2*2^32 + 1*2^16 + 150).
 std::uint64_t ParseDriverVersion(const std::string& versionText);

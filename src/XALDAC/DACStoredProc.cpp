@@ -27,9 +27,9 @@ void TDACStoredProc::SetStoredProcName(const std::string& name) {
 }
 
 TODBCParam& TDACStoredProc::ParamByName(const std::string& name) {
-    if (FDatabase && FDatabase->DBType() == DBMsSqlServer)
-        return TODBCStoredProc::ParamByName("@" + name);
-    return TODBCStoredProc::ParamByName(name);
+    if (!FDatabase)
+        return TODBCStoredProc::ParamByName(name);
+    return TODBCStoredProc::ParamByName(FDatabase->Product().ProcParamPrefix + name);
 }
 
 }  // namespace brevan

@@ -19,8 +19,8 @@ SQLSMALLINT Len(const TCatalogArg& value) { return value ? SQL_NTS : 0; }
 // ---------------------------------------------------------------- statement
 
 void TODBCCatalogStatement::Prepare(TODBCConnection& connection) {
-    FDriver = connection.DriverType();
-    FCursor.ODBCDriverType = FDriver;
+    FDriver = &connection.Driver();
+    FCursor.Driver = FDriver;
     if (!FHandle)
         FHandle = TODBCHandle::Allocate(SQL_HANDLE_STMT, connection.Handle(), SQL_HANDLE_DBC);
 }

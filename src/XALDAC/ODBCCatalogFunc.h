@@ -33,12 +33,12 @@ public:
     void OpenResult(SQLRETURN retCode);
     void Close() { FCursor.Close(); }
 
-    TODBCDrvType GetDriver() override { return FDriver; }
+    const TDriverTraits* GetDriver() override { return FDriver; }
 
 private:
     TODBCHandle FHandle;
     TODBCCursor FCursor;
-    TODBCDrvType FDriver = drvtUnspecified;
+    const TDriverTraits* FDriver = nullptr;
 };
 
 class TODBCCatalogFunc : public TODBCCustomDataSet {

@@ -20,10 +20,6 @@ constexpr int InfoBufferSize = 129;
 // the string is never cut; a cut one is not stored (see DoConnect).
 constexpr SQLSMALLINT CompletedBufferSize = 8192;
 
-// Driver-specific attributes set right after connecting.
-constexpr SQLINTEGER Db2Attribute = 1253;
-constexpr SQLINTEGER InformixAttributes[] = {2262, 2253};
-
 TLoginDialog& LoginDialog() {
     static TLoginDialog dialog;
     return dialog;
@@ -205,12 +201,12 @@ void TODBCConnection::DoConnect() {
     FConHandle = std::move(handle);
     try {
         FDBMSKind = DBMSKindFromName(GetInfoText(SQL_DBMS_NAME));
-        FDriverType = DriverTypeFromFileName(GetInfoText(SQL_DRIVER_NAME), FDBMSKind);
+        FDriver = &DriverTraits(DriverTypeFromFileName(GetInfoText(SQL_DRIVER_NAME), FDBMSKind));
         SetDriverAttributes();
     } catch (...) {
         ODBC().SQLDisconnect(FConHandle.Get());
         FConHandle.Reset();
-        FDriverType = drvtUnspecified;
+        FDriver = &UnknownDriver();
         FDBMSKind = TDBMSKind::Unspecified;
         throw;
     }
@@ -238,17 +234,8 @@ void TODBCConnection::KeepDriverLine(const TStringList& connected, TStringList& 
 }
 
 void TODBCConnection::SetDriverAttributes() {
-    switch (FDriverType) {
-    case drvtIbmDb2:
-        SetAttribute(Db2Attribute, reinterpret_cast<SQLPOINTER>(1), SQL_IS_INTEGER);
-        break;
-    case drvtInformix:
-        for (SQLINTEGER attribute : InformixAttributes)
-            SetAttribute(attribute, reinterpret_cast<SQLPOINTER>(1), SQL_IS_INTEGER);
-        break;
-    default:
-        break;
-    }
+    for (SQLINTEGER attribute : FDriver->ConnectAttributes)
+        SetAttribute(attribute, reinterpret_cast<SQLPOINTER>(1), SQL_IS_INTEGER);
 }
 
 void TODBCConnection::DoDisconnect() {
@@ -268,7 +255,7 @@ void TODBCConnection::DoDisconnect() {
     CloseStatements();
     Check(ODBC().SQLDisconnect(FConHandle.Get()));
     FConHandle.Reset();
-    FDriverType = drvtUnspecified;
+    FDriver = &UnknownDriver();
     FDBMSKind = TDBMSKind::Unspecified;
     if (rollbackError)
         std::rethrow_exception(rollbackError);
@@ -317,7 +304,7 @@ std::string TODBCConnection::SchemaName() {
     if (GetInfoText(SQL_SCHEMA_TERM).empty())
         return {};
     std::string name = GetInfoText(SQL_USER_NAME);
-    return FDriverType == drvtOracle ? UpperCase(name) : name;
+    return FDriver->UpperCaseSchema ? UpperCase(name) : name;
 }
 
 char TODBCConnection::QuoteChar() {

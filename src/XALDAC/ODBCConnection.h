@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "XALDAC/DriverTraits.h"
 #include "XALDAC/ODBCDriverKind.h"
 #include "XALDAC/ODBCEnvironment.h"
 #include "XALDAC/ODBCHandle.h"
@@ -105,7 +106,9 @@ public:
     SQLINTEGER LoginTimeOut();
     bool SQLDescribeParamSupported();
     // Recognised at connect; unspecified while closed.
-    TODBCDrvType DriverType() const { return FDriverType; }
+    TODBCDrvType DriverType() const { return FDriver->Kind; }
+    // The corrections of the driver, chosen at connect; none while closed.
+    const TDriverTraits& Driver() const { return *FDriver; }
     TDBMSKind DBMSKind() const { return FDBMSKind; }
 
     // Transactions are the auto-commit switch: InTransaction while it is off.
@@ -162,7 +165,7 @@ private:
     bool FKeepConnection = true;
     SQLINTEGER FLoginTimeOut = 0;
     bool FLoginTimeOutUpdated = false;
-    TODBCDrvType FDriverType = drvtUnspecified;
+    const TDriverTraits* FDriver = &UnknownDriver();
     TDBMSKind FDBMSKind = TDBMSKind::Unspecified;
 };
 

@@ -55,7 +55,7 @@ SQLLEN TODBCColumns::RecordSize() const {
     return size;
 }
 
-TODBCDrvType TODBCColumns::GetDriver() { return FOwner ? FOwner->GetDriver() : drvtUnspecified; }
+const TDriverTraits* TODBCColumns::GetDriver() { return FOwner ? FOwner->GetDriver() : nullptr; }
 
 // ---------------------------------------------------------------- cursor
 
@@ -64,10 +64,10 @@ TODBCCursor::TODBCCursor(TODBCSQLVarOwner* statement, bool goToFirstRecord)
 
 TODBCCursor::~TODBCCursor() = default;
 
-TODBCDrvType TODBCCursor::GetDriver() {
-    if (ODBCDriverType == drvtUnspecified && FStatement)
-        ODBCDriverType = FStatement->GetDriver();
-    return ODBCDriverType;
+const TDriverTraits* TODBCCursor::GetDriver() {
+    if (!Driver && FStatement)
+        Driver = FStatement->GetDriver();
+    return Driver;
 }
 
 void TODBCCursor::Check(SQLRETURN retCode) const { CheckODBC(retCode, SQL_HANDLE_STMT, FHandle); }
@@ -107,7 +107,7 @@ void TODBCCursor::DescribeColumn(int number) {
     Check(ODBC().SQLColAttribute(FHandle, static_cast<SQLUSMALLINT>(number), SQL_DESC_AUTO_UNIQUE_VALUE, nullptr,
                                  0, nullptr, &autoIncrement));
     column.SetName(reinterpret_cast<const char*>(name));
-    const TODBCDrvType driver = GetDriver();
+    const TDriverTraits& driver = DriverOrUnknown(GetDriver());
     type = CorrectSQLType(driver, type, size);
     column.SetSQLType(type);
     SQLSMALLINT cType = CTypeForSQLType(type);
@@ -127,8 +127,8 @@ void TODBCCursor::DescribeColumn(int number) {
     column.SetDataLength(0);
     if (!piecewise) {
         SQLLEN bytes = BufferSizeForSQLType(type, size);
-        if ((driver == drvtMySql || driver == drvtMySql3) && type == SQL_VARCHAR)
-            bytes = std::max<SQLLEN>(bytes, 256);
+        if (type == SQL_VARCHAR)
+            bytes = std::max<SQLLEN>(bytes, driver.MinVarCharBuffer);
         column.SetDataLength(bytes);
     }
     column.SetDynamicLength(size == 0 || piecewise);

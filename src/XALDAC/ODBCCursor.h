@@ -48,7 +48,7 @@ public:
     // Sum of the columns' buffer lengths.
     SQLLEN RecordSize() const;
 
-    TODBCDrvType GetDriver() override;
+    const TDriverTraits* GetDriver() override;
     TODBCCursor* Owner() const { return FOwner; }
 
 private:
@@ -78,8 +78,9 @@ public:
     // Drops every column.
     void Clear();
 
-    TODBCDrvType ODBCDriverType = drvtUnspecified;
-    TODBCDrvType GetDriver();
+    // The driver of the statement, remembered once known.
+    const TDriverTraits* Driver = nullptr;
+    const TDriverTraits* GetDriver();
 
     bool Active() const { return FActive; }
     bool BOF() const { return FBOF; }

@@ -130,6 +130,4 @@ TODBCDrvType DriverTypeFromFileName(std::string_view driverFileName, TDBMSKind d
     return drvtUnspecified;
 }
 
-bool ResultTypesFixedByFirstRow(TODBCDrvType driver) { return driver == drvtSQLLite; }
-
 }  // namespace brevan

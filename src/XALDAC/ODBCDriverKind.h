@@ -64,10 +64,4 @@ TDBMSKind DBMSKindFromName(std::string_view dbmsName);
 // directory and a leading "lib", which are dropped before matching.
 TODBCDrvType DriverTypeFromFileName(std::string_view driverFileName, TDBMSKind dbmsKind);
 
-// Whether the driver fixes the type of a result column without a declared
-// type (an expression) at the first execution of a prepared statement, from
-// that execution's first row (the SQLite driver does): executed again, the
-// statement keeps types that a fresh prepare could give otherwise.
-bool ResultTypesFixedByFirstRow(TODBCDrvType driver);
-
 }  // namespace brevan

@@ -37,7 +37,7 @@ void TODBCParam::SetCollection(TODBCParams* collection) {
 TFieldType TODBCParam::DataType() const { return FieldTypeForSQLType(FSQLType, FColumnSize); }
 
 void TODBCParam::SetDataType(TFieldType value) {
-    TODBCTypePair types = SQLTypesForFieldType(value, DriverType());
+    TODBCTypePair types = SQLTypesForFieldType(value, EffectiveDriver());
     const bool hasValue = !IsNull();
     const bool sameForm = types.CType == FCType && types.SQLType == FSQLType;
     // A value held in another form is stored again under the new type, so
@@ -87,7 +87,7 @@ void TODBCParam::Assign(const TODBCParam& source) {
 void TODBCParam::Assign(const TParam& source) {
     FName = source.Name;
     FParamType = source.ParamType;
-    TODBCTypePair types = SQLTypesForFieldType(source.DataType, drvtUnspecified);
+    TODBCTypePair types = SQLTypesForFieldType(source.DataType, UnknownDriver());
     FSQLType = types.SQLType;
     FCType = types.CType;
     SetAsVariant(source.Value);
@@ -181,7 +181,7 @@ void TODBCParams::AssignValues(const std::vector<const TFieldValueSource*>& fiel
 }
 
 std::string TODBCParams::ParseSQL(const std::string& sql, bool doCreate) {
-    std::string text = SQLTransformations().Apply(sql, GetDriver());
+    std::string text = SQLTransformations().Apply(sql, DriverOrUnknown(GetDriver()).Kind);
     if (!doCreate)
         return TranslateParamMarkers(text, nullptr);
     std::vector<std::string> names;
@@ -195,10 +195,10 @@ std::string TODBCParams::ParseSQL(const std::string& sql, bool doCreate) {
     return processed;
 }
 
-TODBCDrvType TODBCParams::GetDriver() {
-    if (ODBCDrvType == drvtUnspecified && FOwner)
-        ODBCDrvType = FOwner->GetDriver();
-    return ODBCDrvType;
+const TDriverTraits* TODBCParams::GetDriver() {
+    if (!Driver && FOwner)
+        Driver = FOwner->GetDriver();
+    return Driver;
 }
 
 }  // namespace brevan

@@ -86,8 +86,9 @@ public:
     // parameter per marker.
     std::string ParseSQL(const std::string& sql, bool doCreate);
 
-    TODBCDrvType ODBCDrvType = drvtUnspecified;
-    TODBCDrvType GetDriver() override;
+    // The driver of the statement, remembered once known.
+    const TDriverTraits* Driver = nullptr;
+    const TDriverTraits* GetDriver() override;
     bool Modified = false;
     TODBCSQLVarOwner* Owner() const { return FOwner; }
 

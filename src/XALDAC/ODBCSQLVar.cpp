@@ -59,10 +59,10 @@ TODBCSQLVAR::~TODBCSQLVAR() = default;
 
 void TODBCSQLVAR::InvalidConversion() { throw EDatabaseError("Invalid data conversion"); }
 
-TODBCDrvType TODBCSQLVAR::DriverType() const {
-    if (ODBCDrvType != drvtUnspecified || !FOwner)
-        return ODBCDrvType;
-    return FOwner->GetDriver();
+const TDriverTraits& TODBCSQLVAR::EffectiveDriver() const {
+    if (Driver || !FOwner)
+        return DriverOrUnknown(Driver);
+    return DriverOrUnknown(FOwner->GetDriver());
 }
 
 void TODBCSQLVAR::SetDataLength(SQLLEN n) {
@@ -106,7 +106,7 @@ std::string TODBCSQLVAR::WideText() const {
     SQLLEN length = 0;
     while (length < units && (bytes[2 * length] != 0 || bytes[2 * length + 1] != 0))
         ++length;
-    if (DriverType() == drvtInterbase && IsLongSQLType(FSQLType)) {
+    if (EffectiveDriver().WidenedUtf8LongText && IsLongSQLType(FSQLType)) {
         // The driver hands UTF-8 bytes widened unit by unit: narrow them back.
         std::string narrow;
         narrow.reserve(static_cast<size_t>(length));
@@ -367,7 +367,7 @@ TBytes TODBCSQLVAR::AsBlob() const {
         case SQL_C_CHAR: case SQL_C_BINARY:
             return TBytes(bytes, bytes + FDataLength);
         case SQL_C_WCHAR: {
-            if (DriverType() == drvtInterbase && FSQLType == SQL_WLONGVARCHAR) {
+            if (EffectiveDriver().WidenedUtf8LongText && FSQLType == SQL_WLONGVARCHAR) {
                 std::string wide = Utf8ToUtf16LE(WideText());
                 return TBytes(wide.begin(), wide.end());
             }
@@ -643,10 +643,10 @@ void TODBCSQLVAR::SetAsBoolean(bool value) {
     StoreFixed(&byte, 1, SQL_C_BIT, SQL_BIT);
 }
 
-void TODBCSQLVAR::SetTextByDate(TDateTime value, const char* msSqlPicture, bool dateOnly) {
+void TODBCSQLVAR::SetTextByDate(TDateTime value, const char* picture, bool dateOnly) {
     std::string text;
-    if (DriverType() == drvtMsSqlServer)
-        text = FormatDateTime(msSqlPicture, value, CFormats());
+    if (EffectiveDriver().DateTextPictures)
+        text = FormatDateTime(picture, value, CFormats());
     else
         text = dateOnly ? DateToStr(value, CFormats()) : DateTimeToStr(value, CFormats());
     SetAsString(text);
@@ -667,7 +667,7 @@ void TODBCSQLVAR::SetAsDateTime(TDateTime value) {
         default: {
             // SQLite compares dates as text: a whole day is sent as "yyyy-mm-dd",
             // so that rows dated on that day are not before it.
-            if (DriverType() == drvtSQLLite && value == std::floor(value)) {
+            if (EffectiveDriver().WholeDaysAsDates && value == std::floor(value)) {
                 SQL_DATE_STRUCT date = DateTimeToDateStruct(value);
                 StoreFixed(&date, 6, SQL_C_TYPE_DATE, SQL_TYPE_DATE);
                 return;
@@ -693,8 +693,7 @@ void TODBCSQLVAR::SetAsDate(TDateTime value) {
             return;
         default: {
             SQL_DATE_STRUCT date = DateTimeToDateStruct(DateOf(value));
-            StoreFixed(&date, 6, DriverType() == drvtMsSqlServer ? SQLSMALLINT(SQL_C_DATE) : SQLSMALLINT(SQL_C_TYPE_DATE),
-                       SQL_TYPE_DATE);
+            StoreFixed(&date, 6, EffectiveDriver().DateCType, SQL_TYPE_DATE);
         }
     }
 }

@@ -13,19 +13,20 @@
 #include <string>
 
 #include "XALDAC/ODBCBcd.h"
-#include "XALDAC/ODBCDriverKind.h"
+#include "XALDAC/DriverTraits.h"
 #include "XALDAC/ODBCTypes.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"
 
 namespace brevan {
 
-// The collection an item belongs to: it tells the driver kind when the item
-// has none of its own.
+// The collection an item belongs to: it tells the driver when the item has
+// none of its own.
 class TODBCSQLVarOwner {
 public:
     virtual ~TODBCSQLVarOwner() = default;
-    virtual TODBCDrvType GetDriver() = 0;
+    // Null while not known (no open connection yet).
+    virtual const TDriverTraits* GetDriver() = 0;
 };
 
 class TODBCSQLVAR {
@@ -55,9 +56,9 @@ public:
     void SetDynamicLength(bool value) { FDynamicLength = value; }
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
-    // Its own driver kind (0 until set) and the kind in effect.
-    TODBCDrvType ODBCDrvType = drvtUnspecified;
-    TODBCDrvType DriverType() const;
+    // Its own driver (null until set) and the driver in effect.
+    const TDriverTraits* Driver = nullptr;
+    const TDriverTraits& EffectiveDriver() const;
     TODBCSQLVarOwner* Owner() const { return FOwner; }
 
     // The buffer: FDataLength bytes, null when 0.
@@ -138,7 +139,7 @@ protected:
     // type, indicator 0.
     void StoreFixed(const void* value, SQLLEN size, SQLSMALLINT cType, SQLSMALLINT defaultSQLType);
     void StoreText(std::string_view bytes, SQLLEN terminatorBytes, SQLSMALLINT cType, SQLLEN indicator);
-    void SetTextByDate(TDateTime value, const char* msSqlPicture, bool dateOnly);
+    void SetTextByDate(TDateTime value, const char* picture, bool dateOnly);
 
     TODBCSQLVarOwner* FOwner;
     std::unique_ptr<unsigned char[]> FData;

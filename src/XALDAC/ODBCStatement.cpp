@@ -57,10 +57,10 @@ TODBCCustomStatement::~TODBCCustomStatement() {
     FStmtHandle.Reset();
 }
 
-TODBCDrvType TODBCCustomStatement::GetDriver() {
-    if (ODBCDriverType == drvtUnspecified)
-        ODBCDriverType = ConnectionDriverType();
-    return ODBCDriverType;
+const TDriverTraits* TODBCCustomStatement::GetDriver() {
+    if (!Driver)
+        Driver = ConnectionDriver();
+    return Driver;
 }
 
 void TODBCCustomStatement::Check(SQLRETURN retCode) const {
@@ -196,7 +196,7 @@ void TODBCCustomStatement::InternalPrepare() {
         FHandleSQL = FProcessedSQL;
         FHandleDescribed = describe;
         FHandleReusable = true;
-        FCheckResultTypes = ResultTypesFixedByFirstRow(GetDriver());
+        FCheckResultTypes = DriverOrUnknown(GetDriver()).ResultTypesFixedByFirstRow;
         FPrepared = true;
     } catch (EODBCError& error) {
         error.SetOriginalSQL(FSQL);
@@ -213,8 +213,8 @@ void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
         SQLMonitor().LogSQL(this, TSQLMonitorAction::mWarning, FProcessedSQL,
                             "SQLDescribeParam error : Invalid param count." + FSQL.Text());
     FParamDescriptions.assign(static_cast<size_t>(FParams->Count()), {});
-    if (GetDriver() == drvtSQLLite)
-        return;  // it describes every parameter as long text: each keeps the type of its value
+    if (DriverOrUnknown(GetDriver()).KeepsParamTypes)
+        return;  // each parameter keeps the type of its value
     for (int i = 0; i < FParams->Count(); ++i) {
         TParamDescription& description = FParamDescriptions[static_cast<size_t>(i)];
         SQLSMALLINT nullable = 0;
@@ -246,13 +246,13 @@ void TODBCCustomStatement::ApplyParamDescriptions() {
         TODBCParam& param = (*FParams)[i];
         if (param.IsNull())
             param.Clear();
-        param.ODBCDrvType = GetDriver();
-        if (GetDriver() == drvtSQLLite)
+        param.Driver = GetDriver();
+        if (DriverOrUnknown(GetDriver()).KeepsParamTypes)
             continue;
         const auto index = static_cast<size_t>(i);
         if (index < FParamDescriptions.size() && FParamDescriptions[index].Described) {
             const TParamDescription& description = FParamDescriptions[index];
-            const SQLSMALLINT type = CorrectSQLType(GetDriver(), description.Type, description.Size);
+            const SQLSMALLINT type = CorrectSQLType(DriverOrUnknown(GetDriver()), description.Type, description.Size);
             param.SetDataType(FieldTypeForSQLType(type, description.Size));
             param.SetColumnSize(description.Size);
             param.SetDecimalDigits(description.Digits);
@@ -283,7 +283,7 @@ void TODBCCustomStatement::ReleaseHandle() {
 
 void TODBCCustomStatement::BindParam(int number) {
     TODBCParam& param = (*FParams)[number - 1];
-    const TODBCDrvType driver = GetDriver();
+    const TDriverTraits& driver = DriverOrUnknown(GetDriver());
     const SQLSMALLINT direction = ParamTypeToODBC(param.ParamType());
     SQLSMALLINT cType = param.CType();
     SQLSMALLINT sqlType = param.SQLType();
@@ -303,10 +303,10 @@ void TODBCCustomStatement::BindParam(int number) {
         size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
         pointer = reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(number - 1));
     } else {
-        if (driver == drvtMsSqlServer && IsMsSqlTimeType(sqlType)) {
+        if (driver.ExplicitParamSizes && IsMsSqlTimeType(sqlType)) {
             size = 23;
             digits = 3;
-        } else if (driver == drvtMsSqlServer && sqlType == SQL_SS_TIME2) {
+        } else if (driver.ExplicitParamSizes && sqlType == SQL_SS_TIME2) {
             size = 16;
             digits = 7;
         }
@@ -314,7 +314,7 @@ void TODBCCustomStatement::BindParam(int number) {
             size = DefaultParamSize(sqlType, bufferLength);
         if (size == 0)
             size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
-        if (driver == drvtMsSqlServer && param.IsNull() && size == 0)
+        if (driver.ExplicitParamSizes && param.IsNull() && size == 0)
             size = 1;
     }
     try {
@@ -545,9 +545,9 @@ void TODBCStatement::SetConnection(TODBCConnection* connection) {
     if (FConnection)
         FConnection->UnRegisterStatement(this);
     FConnection = connection;
-    ODBCDriverType = drvtUnspecified;
-    FParams->ODBCDrvType = drvtUnspecified;
-    FCursor->ODBCDriverType = drvtUnspecified;
+    Driver = nullptr;
+    FParams->Driver = nullptr;
+    FCursor->Driver = nullptr;
     if (FConnection)
         FConnection->RegisterStatement(this);
 }
@@ -577,8 +577,8 @@ SQLHDBC TODBCStatement::GetConnectionHandle() {
     return FConnection->Handle();
 }
 
-TODBCDrvType TODBCStatement::ConnectionDriverType() {
-    return FConnection && FConnection->Connected() ? FConnection->DriverType() : drvtUnspecified;
+const TDriverTraits* TODBCStatement::ConnectionDriver() {
+    return FConnection && FConnection->Connected() ? &FConnection->Driver() : nullptr;
 }
 
 void TODBCStatement::InternalPrepare() {

@@ -71,16 +71,17 @@ public:
     SQLHDBC ConnectionHandle() { return GetConnectionHandle(); }
     TODBCCursor& Cursor() { return *FCursor; }
 
-    TODBCDrvType ODBCDriverType = drvtUnspecified;
-    TODBCDrvType GetDriver() override;
+    // The driver of the connection, remembered once known.
+    const TDriverTraits* Driver = nullptr;
+    const TDriverTraits* GetDriver() override;
 
     // Pieces sent by the last data-at-execution transfer.
     int LastPutDataPieces() const { return FLastPutDataPieces; }
 
 protected:
     virtual SQLHDBC GetConnectionHandle() = 0;
-    // The driver kind of the connection, when one is known.
-    virtual TODBCDrvType ConnectionDriverType() { return drvtUnspecified; }
+    // The driver of the connection, when one is known (null otherwise).
+    virtual const TDriverTraits* ConnectionDriver() { return nullptr; }
     virtual void InternalPrepare();
     // Forgets the prepared state; the parameters go too unless keepParams.
     // The handle stays, holding the text it was prepared with.
@@ -173,7 +174,7 @@ public:
 protected:
     // Null without a connection; opens a closed connection.
     SQLHDBC GetConnectionHandle() override;
-    TODBCDrvType ConnectionDriverType() override;
+    const TDriverTraits* ConnectionDriver() override;
     void InternalPrepare() override;
     bool HandleStale() const override;
 

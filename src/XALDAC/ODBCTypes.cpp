@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "XALDAC/DriverTraits.h"
+
 namespace brevan {
 
 SQLSMALLINT CTypeForSQLType(SQLSMALLINT sqlType) {
@@ -86,8 +88,7 @@ TFieldType FieldTypeForSQLType(SQLSMALLINT sqlType, SQLULEN size) {
     }
 }
 
-TODBCTypePair SQLTypesForFieldType(TFieldType fieldType, TODBCDrvType driver) {
-    const bool msSql = driver == drvtMsSqlServer;
+TODBCTypePair SQLTypesForFieldType(TFieldType fieldType, const TDriverTraits& driver) {
     switch (fieldType) {
         case ftString: return {SQL_VARCHAR, SQL_C_CHAR};
         case ftSmallint: return {SQL_SMALLINT, SQL_C_SSHORT};
@@ -98,9 +99,10 @@ TODBCTypePair SQLTypesForFieldType(TFieldType fieldType, TODBCDrvType driver) {
         case ftFloat: return {SQL_DOUBLE, SQL_C_DOUBLE};
         case ftCurrency: return {SQL_DECIMAL, SQL_C_DOUBLE};
         case ftBCD: case ftFMTBcd: return {SQL_DECIMAL, SQL_C_CHAR};
-        case ftDate: return {SQL_TYPE_DATE, msSql ? SQLSMALLINT(SQL_C_DATE) : SQLSMALLINT(SQL_C_TYPE_DATE)};
+        case ftDate: return {SQL_TYPE_DATE, driver.DateCType};
         case ftTime:
-            return msSql ? TODBCTypePair{SQL_SS_TIME2, SQL_C_BINARY} : TODBCTypePair{SQL_TYPE_TIME, SQL_C_TYPE_TIME};
+            return driver.TimeAsSsTime2 ? TODBCTypePair{SQL_SS_TIME2, SQL_C_BINARY}
+                                        : TODBCTypePair{SQL_TYPE_TIME, SQL_C_TYPE_TIME};
         case ftDateTime: return {SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP};
         case ftBytes: return {SQL_BINARY, SQL_C_BINARY};
         case ftVarBytes: return {SQL_VARBINARY, SQL_C_BINARY};
@@ -137,25 +139,28 @@ TParamType ODBCToParamType(SQLSMALLINT direction) {
     }
 }
 
-SQLSMALLINT CorrectSQLType(TODBCDrvType driver, SQLSMALLINT sqlType, SQLULEN size) {
-    switch (driver) {
-        case drvtMsSqlServer:
-            if (sqlType == SQL_SS_VARIANT)
-                return SQL_BINARY;
-            if (sqlType == SQL_WVARCHAR && size == 0)
-                return SQL_WLONGVARCHAR;
-            return sqlType;
-        case drvtInterbase:
-            return sqlType == SQL_LONGVARCHAR ? SQLSMALLINT(SQL_WLONGVARCHAR) : sqlType;
-        case drvtInformix:
-            if (sqlType == -109 || (sqlType >= -108 && sqlType <= -103) || sqlType == -101 || sqlType == -100)
-                return SQL_LONGVARCHAR;
-            if (sqlType == -102)
-                return SQL_LONGVARBINARY;
-            return sqlType;
-        default:
-            return sqlType;
-    }
+SQLSMALLINT CorrectSQLType(const TDriverTraits& driver, SQLSMALLINT sqlType, SQLULEN size) {
+    return driver.CorrectSQLType ? driver.CorrectSQLType(sqlType, size) : sqlType;
+}
+
+SQLSMALLINT CorrectMsSqlServerType(SQLSMALLINT sqlType, SQLULEN size) {
+    if (sqlType == SQL_SS_VARIANT)
+        return SQL_BINARY;
+    if (sqlType == SQL_WVARCHAR && size == 0)
+        return SQL_WLONGVARCHAR;
+    return sqlType;
+}
+
+SQLSMALLINT CorrectFirebirdType(SQLSMALLINT sqlType, SQLULEN) {
+    return sqlType == SQL_LONGVARCHAR ? SQLSMALLINT(SQL_WLONGVARCHAR) : sqlType;
+}
+
+SQLSMALLINT CorrectInformixType(SQLSMALLINT sqlType, SQLULEN) {
+    if (sqlType == -109 || (sqlType >= -108 && sqlType <= -103) || sqlType == -101 || sqlType == -100)
+        return SQL_LONGVARCHAR;
+    if (sqlType == -102)
+        return SQL_LONGVARBINARY;
+    return sqlType;
 }
 
 }  // namespace brevan

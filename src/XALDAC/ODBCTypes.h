@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "XALDAC/ODBCDriverKind.h"
-
 namespace brevan {
+
+struct TDriverTraits;
 
 // Dataset field types.
 enum class TFieldType : std::uint8_t {
@@ -57,13 +57,18 @@ struct TODBCTypePair {
     SQLSMALLINT SQLType;
     SQLSMALLINT CType;
 };
-// SQL type and C type for a field type on a driver kind.
-TODBCTypePair SQLTypesForFieldType(TFieldType fieldType, TODBCDrvType driver);
+// SQL type and C type for a field type on a driver.
+TODBCTypePair SQLTypesForFieldType(TFieldType fieldType, const TDriverTraits& driver);
 
 SQLSMALLINT ParamTypeToODBC(TParamType paramType);
 TParamType ODBCToParamType(SQLSMALLINT direction);
 
-// The SQL type a driver kind's reported type stands for (size as reported).
-SQLSMALLINT CorrectSQLType(TODBCDrvType driver, SQLSMALLINT sqlType, SQLULEN size);
+// The SQL type a driver's reported type stands for (size as reported).
+SQLSMALLINT CorrectSQLType(const TDriverTraits& driver, SQLSMALLINT sqlType, SQLULEN size);
+
+// The corrections of the drivers that need one (see TDriverTraits).
+SQLSMALLINT CorrectMsSqlServerType(SQLSMALLINT sqlType, SQLULEN size);
+SQLSMALLINT CorrectFirebirdType(SQLSMALLINT sqlType, SQLULEN size);
+SQLSMALLINT CorrectInformixType(SQLSMALLINT sqlType, SQLULEN size);
 
 }  // namespace brevan

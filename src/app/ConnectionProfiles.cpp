@@ -1,35 +1,44 @@
 #include "app/ConnectionProfiles.h"
 
 #include "XALDAC/DACDatabase.h"
+#include "XALDAC/ProductTraits.h"
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
 
+namespace {
+
+struct TProfileSection {
+    TDatabaseType Type;
+    TDBType Product;
+    const char* Section;
+};
+
+// In the order the sections are written.
+constexpr TProfileSection ProfileSections[] = {
+    {dtFirebird, DBFirebird, settings::SecODBCFirebird},
+    {dtMSSQL, DBMsSqlServer, settings::SecODBCMSSQL},
+    {dtOracle, DBOracle, settings::SecODBCOracle},
+    {dtSQLite, DBSQLLite, "ODBCSQLite"},
+    {dtPostgreSQL, DBPostgreSQL, "ODBCPostgreSQL"},
+    {dtMariaDB, DBMySql, "ODBCMariaDB"},
+};
+
+}  // namespace
+
 const std::vector<TConnectionProfile>& ConnectionProfiles() {
-    // The Firebird password is left empty: an administrator who needs one
-    // puts it into the section, which is then kept as it is.
-    static const std::vector<TConnectionProfile> profiles = {
-        {dtFirebird,
-         settings::SecODBCFirebird,
-         {{"Driver", "{Firebird/InterBase(r) driver}"}, {"PWD", ""}, {"UID", "SYSDBA"}, {"CLIENT", "fbclient.dll"}}},
-        {dtMSSQL,
-         settings::SecODBCMSSQL,
-         {{"Driver", "SQL Native Client"},
-          {"Trusted_Connection", "Yes"},
-          {"QuotedId", "No"},
-          {"AnsiNPW", "No"},
-          {"MARS_Connection", "Yes"}}},
-        {dtOracle,
-         settings::SecODBCOracle,
-         {{"Driver", "{Oracle in XE}"}, {"CONNECT_DATA", "(HS = OK) (SERVER = DEDICATED) (SERVICE_NAME = XE)"}}},
-        {dtSQLite, "ODBCSQLite", {{"Driver", "SQLite3"}, {"Timeout", "5000"}, {"JournalMode", "WAL"}}},
-        {dtPostgreSQL,
-         "ODBCPostgreSQL",
-         {{"Driver", "PostgreSQL ANSI"}, {"UseDeclareFetch", "1"}, {"Fetch", "10000"}}},
-        {dtMariaDB, "ODBCMariaDB", {{"Driver", "MariaDB Unicode"}, {"CHARSET", "utf8mb4"}}},
-    };
+    static const std::vector<TConnectionProfile> profiles = [] {
+        std::vector<TConnectionProfile> list;
+        for (const TProfileSection& section : ProfileSections) {
+            TConnectionProfile& profile =
+                list.emplace_back(TConnectionProfile{section.Type, section.Product, section.Section, {}});
+            for (const TNamedValue& line : ProductTraits(section.Product).ProfileDefaults)
+                profile.Defaults.push_back({line.Name, line.Value});
+        }
+        return list;
+    }();
     return profiles;
 }
 

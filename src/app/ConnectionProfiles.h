@@ -1,10 +1,15 @@
 // Connection profiles: the settings-file sections whose key=value lines
 // become the ODBC connection lines of a database type. The user picks only a
 // type, a server and a database; the driver and its options come from here.
+// The settings' type numbers and section names are the settings file's own;
+// the lines a section starts with are the product's (its ProductTraits
+// record), so a product's connection defaults live with its other rules.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "XALDAC/DACTypes.h"
 
 namespace brevan {
 
@@ -27,6 +32,7 @@ struct TProfileKey {
 
 struct TConnectionProfile {
     TDatabaseType Type;
+    TDBType Product;
     std::string Section;
     std::vector<TProfileKey> Defaults;  // in the order they are written
 };

@@ -14,13 +14,6 @@ namespace brevan {
 
 namespace {
 
-const char* const DBTypeNames[] = {
-    "DBUnspecified", "DBGupta",    "DBMsSqlServer", "DBIbmDb2",       "DBMySql",      "DBMySqlMax",
-    "DBMsAccess",    "DBExcel",    "DBText",        "DBDBase",        "DBParadox",    "DBOracle",
-    "DBFirebird",    "DBInformix", "DBSybase",      "DBSQLLite",      "DBThinkSQL",   "DBSapDb",
-    "DBPervasiveSQL", "DBFlashFiler", "DBPostgreSQL", "DBInterSystemCache",
-};
-
 bool IsLobColumn(TFieldType type) {
     switch (type) {
     case ftBlob:
@@ -156,15 +149,7 @@ std::string TScript::CreateTempTable(const std::string& tableName, const std::st
     if (!IsSQLIdentifier(column))
         throw Exception("Invalid temporary table column: " + field);
     const std::string name = "TMP_" + std::to_string(NextTempTableId());
-    TDBType type = database.DBType();
-    std::string create;
-    if (type == DBFirebird)
-        create = "CREATE GLOBAL TEMPORARY TABLE " + name + " ( " + field + " ) ON COMMIT PRESERVE ROWS";
-    else if (type == DBSQLLite || type == DBPostgreSQL)
-        create = "CREATE TEMP TABLE " + name + " (" + field + ")";
-    else
-        create = "CREATE TABLE " + name + "  (" + field + ")";
-    TDACSQL(&database, &transaction, create).ExecQuery();
+    TDACSQL(&database, &transaction, ScriptTempTableSQL(database.Product(), name, field)).ExecQuery();
     transaction.CommitRetaining();
 
     TDACSQL insert(&database, &transaction, "INSERT INTO " + name + " (" + column + ") values (:" + column + ")");
@@ -216,10 +201,7 @@ std::int64_t TScript::GenID(const std::string& name, std::int64_t increment) {
 
 bool TScript::TableExist(const std::string& name) { return RequireDatabase().TableExist(name); }
 
-std::string TScript::DataBaseType() {
-    auto index = static_cast<size_t>(RequireDatabase().DBType());
-    return index < std::size(DBTypeNames) ? DBTypeNames[index] : DBTypeNames[0];
-}
+std::string TScript::DataBaseType() { return RequireDatabase().Product().Name; }
 
 // ------------------------------------------------------------- parameters
 

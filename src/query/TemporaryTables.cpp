@@ -5,10 +5,6 @@
 
 namespace brevan {
 
-bool TablesPerConnection(TDBType type) {
-    return type == DBSQLLite || type == DBPostgreSQL || type == DBMySql || type == DBMySqlMax;
-}
-
 bool DropTableOnConnection(TDACDatabase& database, TODBCConnection* connection, const std::string& table) {
     if (!connection || !database.Pool().Exists(connection) || !connection->Connected())
         return true;

@@ -139,16 +139,14 @@ void TReportDataModuleEx::CreateTempTables() {
             throw EDatabaseError("Default Database not set");
         const std::string newName = "TMP_" + std::to_string(GenID(*FDatabase, "TMPTABLE_ID", 1));
         body = ReplaceIdentifier(body, name, newName);
-        const TDBType type = FDatabase->DBType();
-        if (TablesPerConnection(type)) {
+        const TProductTraits& product = FDatabase->Product();
+        const std::string create = TempTableSQL(product, newName, body);
+        if (product.TempTablesPerConnection) {
             // A table of the connection that reads it: the module's transaction.
-            TDACSQL(FDatabase, FTransaction, "CREATE TEMPORARY TABLE " + newName + " ( " + body + " ) ").ExecQuery();
+            TDACSQL(FDatabase, FTransaction, create).ExecQuery();
             FOwnTables.push_back({newName, FTransaction ? FTransaction->Connection() : nullptr});
         } else {
             std::unique_ptr<TDACTransaction> own = TDACTransaction::CreateNewTransaction(FDatabase, "");
-            const std::string create = type == DBFirebird ? "CREATE GLOBAL TEMPORARY TABLE " + newName + " ( " + body +
-                                                                " ) ON COMMIT PRESERVE ROWS "
-                                                          : "CREATE TABLE " + newName + " ( " + body + " ) ";
             TDACSQL(FDatabase, own.get(), create).ExecQuery();
             own->Commit();
             FOwnTables.push_back({newName, nullptr});
@@ -401,10 +399,10 @@ void TReportDataModuleEx::DropOwnTables() {
         FOwnTables.clear();
         return;
     }
-    const TDBType type = FDatabase->DBType();
+    const bool perConnection = FDatabase->Product().TempTablesPerConnection;
     for (auto it = FOwnTables.rbegin(); it != FOwnTables.rend(); ++it) {
         try {
-            if (TablesPerConnection(type)) {
+            if (perConnection) {
                 if (!DropTableOnConnection(*FDatabase, it->Connection, it->Name))
                     WriteLog("Dropping " + it->Name + ": the table is still in use");
             } else if (FDatabase->TableExist(it->Name, true)) {

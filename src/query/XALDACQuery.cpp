@@ -33,21 +33,14 @@ std::string TableCreationError(const std::string& select) {
 }
 
 // The column type of a temporary table for a result column.
-std::string ColumnTypeText(TDBType type, SQLSMALLINT sqlType, SQLULEN size, const std::string& column) {
-    const bool perConnection = TablesPerConnection(type);
-    const bool mySql = type == DBMySql || type == DBMySqlMax;
+std::string ColumnTypeText(const TProductTraits& product, SQLSMALLINT sqlType, SQLULEN size, const std::string& column) {
     const std::string length = std::to_string(size);
+    const bool longText = product.LongTextType && (size == 0 || size > 8000);
     switch (sqlType) {
         case SQL_CHAR:
-        case SQL_WCHAR:
-            if (perConnection && (size == 0 || size > 8000))
-                return mySql ? "LONGTEXT " : "TEXT ";
-            return "CHAR(" + length + ") ";
+        case SQL_WCHAR: return longText ? product.LongTextType : "CHAR(" + length + ") ";
         case SQL_VARCHAR:
-        case SQL_WVARCHAR:
-            if (perConnection && (size == 0 || size > 8000))
-                return mySql ? "LONGTEXT " : "TEXT ";
-            return "VARCHAR(" + length + ") ";
+        case SQL_WVARCHAR: return longText ? product.LongTextType : "VARCHAR(" + length + ") ";
         case SQL_NUMERIC:
         case SQL_DECIMAL:
         case SQL_REAL:
@@ -62,11 +55,10 @@ std::string ColumnTypeText(TDBType type, SQLSMALLINT sqlType, SQLULEN size, cons
         case SQL_TYPE_TIME:
         case SQL_TIME: return "TIME ";
         case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP:
-            return type == DBFirebird || type == DBSQLLite || type == DBPostgreSQL ? "TIMESTAMP " : "DATETIME ";
+        case SQL_TIMESTAMP: return product.TimestampType;
         case SQL_BIT:
-            if (perConnection)
-                return "BOOLEAN ";
+            if (product.BooleanType)
+                return product.BooleanType;
             break;
         case SQL_LONGVARCHAR:
         case SQL_WLONGVARCHAR:
@@ -74,16 +66,8 @@ std::string ColumnTypeText(TDBType type, SQLSMALLINT sqlType, SQLULEN size, cons
         case SQL_BINARY:
         case SQL_VARBINARY: {
             const bool binary = sqlType == SQL_LONGVARBINARY || sqlType == SQL_BINARY || sqlType == SQL_VARBINARY;
-            if (type == DBMsSqlServer && !binary)
-                return "Text";
-            if (type == DBFirebird && !binary)
-                return "BLOB sub_type 1 segment size 30";
-            if (type == DBPostgreSQL)
-                return binary ? "BYTEA " : "TEXT ";
-            if (type == DBSQLLite)
-                return binary ? "BLOB " : "TEXT ";
-            if (mySql)
-                return binary ? "LONGBLOB " : "LONGTEXT ";
+            if (const char* type = binary ? product.BlobType : product.MemoType)
+                return type;
             if (sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY)
                 throw EDatabaseError("Blob no handled for this database driver");
             break;
@@ -281,20 +265,14 @@ void TXALDACQuery::AssignStatementParams() {
 
 std::string TXALDACQuery::CreateTableText(const std::string& tableName, const std::string& select) {
     TDACDatabase& database = *Database();
-    const TDBType type = database.DBType();
+    const TProductTraits& product = database.Product();
     TDACSQL statement(&database, Transaction(), select);
     statement.Params().AssignValues(FParams);
     statement.Prepare();
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(ODBC().SQLNumResultCols(statement.Handle(), &count)) || count <= 0)
         throw EDatabaseError(TableCreationError(select));
-    std::string text;
-    if (type == DBFirebird)
-        text = "CREATE GLOBAL TEMPORARY TABLE " + tableName + " ( ";
-    else if (TablesPerConnection(type))
-        text = "CREATE TEMPORARY TABLE " + tableName + " ( ";
-    else
-        text = "CREATE TABLE " + tableName + " ( ";
+    std::string columns;
     for (SQLSMALLINT i = 1; i <= count; ++i) {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
@@ -307,13 +285,10 @@ std::string TXALDACQuery::CreateTableText(const std::string& tableName, const st
         if (!IsSQLIdentifier(column))
             column = "FLD_" + std::to_string(i - 1);
         if (i > 1)
-            text += ",";
-        text += " " + column + " " + ColumnTypeText(type, sqlType, size, column);
+            columns += ", ";
+        columns += column + " " + ColumnTypeText(product, sqlType, size, column);
     }
-    text += ")";
-    if (type == DBFirebird)
-        text += " ON COMMIT PRESERVE ROWS ";
-    return text;
+    return TempTableSQL(product, tableName, columns);
 }
 
 void TXALDACQuery::CreateTempTableFromSelect(const std::string& name, const std::string& select, std::string& rest) {
@@ -326,7 +301,7 @@ void TXALDACQuery::CreateTempTableFromSelect(const std::string& name, const std:
     TDACDatabase& database = *Database();
     const std::string newName = "TMP_" + std::to_string(GenID(database, "TMPTABLE_ID", 1));
     rest = ReplaceIdentifier(rest, oldName, newName);
-    const bool perConnection = TablesPerConnection(database.DBType());
+    const bool perConnection = database.Product().TempTablesPerConnection;
     if (!perConnection && database.TableExist(newName, true)) {
         try {
             TDACSQL(&database, Transaction(), "DROP TABLE " + newName).ExecQuery();
@@ -366,7 +341,7 @@ void TXALDACQuery::DropTemporaryTables() {
         return;
     TDACDatabase& database = *Database();
     std::vector<TTemporaryTable> kept;
-    if (TablesPerConnection(database.DBType())) {
+    if (database.Product().TempTablesPerConnection) {
         // Dropped where they live, on the connection that made them, by a
         // statement of their own: nothing waits for a lock this run holds.
         for (auto it = FTables.rbegin(); it != FTables.rend(); ++it)

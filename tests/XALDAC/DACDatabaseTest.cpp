@@ -6,6 +6,8 @@
 #include "DACTestSupport.h"
 #include "ErrorMessage.h"
 #include "XALDAC/DACDialectRules.h"
+#include "XALDAC/DACSQL.h"
+#include "XALDAC/DACTransaction.h"
 #include "XALDAC/ODBCError.h"
 #include "XALDAC/SQLTransformation.h"
 #include "rtl/StrUtils.h"
@@ -38,12 +40,12 @@ TEST_P(DACDatabaseTest, DriverLineIsCompletedFromTheFieldsAndReconnects) {
 
     database.Open();
     EXPECT_EQ(database.DBType(), GetParam().Type);
-    EXPECT_NE(database.DefaultDriver(), drvtUnspecified);
+    EXPECT_NE(database.DriverType(), drvtUnspecified);
     EXPECT_GT(database.DriverVersion(), 0u);
     EXPECT_TRUE(ContainsText(database.Params().Text(), full.Values("Database"))) << database.Params().Text();
 
     database.Close();
-    EXPECT_EQ(database.DefaultDriver(), drvtUnspecified);
+    EXPECT_EQ(database.DriverType(), drvtUnspecified);
     EXPECT_EQ(database.DBType(), GetParam().Type);
     database.Open();
     EXPECT_EQ(QueryTextRows(database, "SELECT 1").at(0).at(0).value_or(""), "1");
@@ -58,9 +60,9 @@ TEST_P(DACDatabaseTest, DataSourceNameConnectsWithTheProductOfItsDriver) {
     database.Open();
     EXPECT_EQ(database.DBType(), GetParam().Type);
     database.Close();
-    EXPECT_EQ(database.DefaultDriver(), drvtUnspecified);
+    EXPECT_EQ(database.DriverType(), drvtUnspecified);
     database.Open();
-    EXPECT_NE(database.DefaultDriver(), drvtUnspecified);
+    EXPECT_NE(database.DriverType(), drvtUnspecified);
 }
 
 TEST_P(DACDatabaseTest, DialectRulesComeFromTheTableOnceAndBuiltInsWin) {
@@ -75,9 +77,10 @@ TEST_P(DACDatabaseTest, DialectRulesComeFromTheTableOnceAndBuiltInsWin) {
     }
     std::vector<SQLTransfItem> rules;
     for (const SQLTransfItem& item : SQLTransformations().Items())
-        if (item.driver == FDatabase->DefaultDriver())
+        if (item.driver == FDatabase->DriverType())
             rules.push_back(item);
-    EXPECT_EQ(rules.size(), 1 + BuiltInDialectRules(FDatabase->DefaultDriver()).size());
+    ASSERT_NE(FDatabase->Product().DialectRules, nullptr);
+    EXPECT_EQ(rules.size(), 1 + FDatabase->Product().DialectRules->size());
     auto destOf = [&](const std::string& source) {
         std::vector<std::string> dests;
         for (const SQLTransfItem& item : rules)
@@ -153,6 +156,48 @@ TEST_P(DACDatabaseTest, KeyViolationsAreClassified) {
     EXPECT_EQ(classify("INSERT INTO keyed VALUES (1, 2)"), primary);
     EXPECT_EQ(classify("INSERT INTO keyed VALUES (2, 1)"), tpUniqueIndexViolation);
     EXPECT_EQ(FDatabase->GetErrorInfo(2627).ErrorDesc, "Unknown database error!");
+}
+
+// The store list is read from a table that may not be there yet: only a
+// missing table may mean "no stores", so it must be told apart from every
+// other failure of the statement, whatever the driver reports for it.
+TEST_P(DACDatabaseTest, AMissingTableIsToldApartFromOtherFailures) {
+    struct Expected {
+        const char* Product;
+        const char* State;  // what the driver reports for a missing table
+    };
+    const Expected states[] = {{"SQLite", "HY000"}, {"PostgreSQL", "42P01"}, {"MariaDB", "42S02"}};
+    Exec("CREATE TABLE present_t (ID INTEGER)");
+    struct Case {
+        const char* Sql;
+        TErrorClass Class;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM missing_t", ecTableNotFound},
+        {"SELECT ID FROM missing_t WHERE ID = :ID", ecTableNotFound},
+        {"SELECT no_such_column FROM present_t", ecOther},
+        {"SELEC ID FROM present_t", ecOther},
+    };
+    auto transaction = TDACTransaction::CreateNewTransaction(FDatabase.get(), "read_committed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        try {
+            TDACSQL statement(FDatabase.get(), transaction.get(), c.Sql);
+            if (statement.Params().Count() > 0)
+                statement.Params()[0].SetAsInteger(1);
+            statement.ExecQuery();
+            ADD_FAILURE() << "the statement ran";
+        } catch (const EODBCError& error) {
+            ASSERT_FALSE(error.DiagRecs().empty());
+            const TDiagRec& record = error.DiagRecs()[0];
+            EXPECT_EQ(FDatabase->ErrorClass(error), c.Class)
+                << record.SQLState() << " " << record.NativeError() << " " << record.ErrorMsg();
+            if (c.Class == ecTableNotFound)
+                for (const Expected& expected : states)
+                    if (std::string(expected.Product) == GetParam().Name)
+                        EXPECT_EQ(record.SQLState(), expected.State) << record.ErrorMsg();
+        }
+    }
 }
 
 TEST(DACDatabase, UnknownOrMissingDriverIsUnspecified) {

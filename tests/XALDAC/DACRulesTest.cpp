@@ -8,6 +8,7 @@
 #include "XALDAC/DACParams.h"
 #include "XALDAC/DACProduct.h"
 #include "XALDAC/DACSQLTypes.h"
+#include "XALDAC/ProductTraits.h"
 #include "XALDAC/SQLClauseEditor.h"
 #include "XALDAC/SQLTransformation.h"
 #include "rtl/StrUtils.h"
@@ -113,19 +114,20 @@ TEST(DACRules, DriverVersionPacksFourParts) {
 TEST(DACRules, DialectRulesRegisterOnceAndBuiltInsWin) {
     TSQLTransformations rules;
     const std::vector<TDialectRule> table = {{R"((from)\s*(rdb\$database))", "FROM DUAL"}, {"nvl\\(", "isnull("}};
-    RegisterDialectRules(rules, drvtMsSqlServer, table);
+    RegisterDialectRules(rules, drvtMsSqlServer, &MsSqlServerRules, table);
     const size_t count = rules.Items().size();
-    EXPECT_EQ(count, 1 + BuiltInDialectRules(drvtMsSqlServer).size());
-    RegisterDialectRules(rules, drvtMsSqlServer, table);  // a reconnect
+    EXPECT_EQ(count, 1 + MsSqlServerRules.size());
+    RegisterDialectRules(rules, drvtMsSqlServer, &MsSqlServerRules, table);  // a reconnect
     EXPECT_EQ(rules.Items().size(), count);
     EXPECT_EQ(rules.Items()[0].Dest, "");  // the table's rule, overridden by the built-in one
     EXPECT_EQ(rules.Items()[0].count, 1);
     EXPECT_EQ(rules.Items()[1].Source, "nvl\\(");
-    EXPECT_EQ(BuiltInDialectRules(drvtMsSqlServer)[0].Count, 3);
-    EXPECT_EQ(BuiltInDialectRules(drvtInterbase).size(), 1u);
+    EXPECT_EQ(MsSqlServerRules[0].Count, 3);
+    EXPECT_EQ(FirebirdRules.size(), 1u);
 
-    for (TODBCDrvType driver : {drvtSQLLite, drvtPostgreSQL, drvtMySql})
-        RegisterDialectRules(rules, driver, {});
+    RegisterDialectRules(rules, drvtSQLLite, &SQLiteRules, {});
+    RegisterDialectRules(rules, drvtPostgreSQL, &PostgreSQLRules, {});
+    RegisterDialectRules(rules, drvtMySql, &MySqlRules, {});
     rules.SetEnabled(true);
     struct Case {
         TODBCDrvType Driver;
@@ -180,7 +182,8 @@ TEST(DACRules, ErrorClassesPerProduct) {
         {DBOracle, 1, "23000", "", tpUknown},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ErrorTypeOfDiagnostic(c.Type, c.Code, c.State, c.Message), c.Expected) << c.Code << c.Message;
+        EXPECT_EQ(ErrorTypeOfDiagnostic(ProductTraits(c.Type), c.Code, c.State, c.Message), c.Expected)
+            << c.Code << c.Message;
     EXPECT_EQ(ErrorDescription(tpDeadLock), "Update conflicts with concurrent update!");
     EXPECT_EQ(ErrorDescription(tpUknown), "Unknown database error!");
 }

@@ -133,6 +133,7 @@ TEST_P(DACTransactionTest, ALockConflictFailsInsteadOfWaitingForEver) {
         ADD_FAILURE() << "the second writer did not fail";
     } catch (const EODBCError& error) {
         EXPECT_EQ(FDatabase->GetErrorInfo(error).ErrorType, tpDeadLock) << error.Message();
+        EXPECT_EQ(FDatabase->ErrorClass(error), ecLock) << error.Message();
     }
     waiter.reset();
     holder->Commit();

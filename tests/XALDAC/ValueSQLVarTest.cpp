@@ -133,7 +133,7 @@ TEST_F(ValueSQLVar, GettersByCType) {
 
 TEST_F(ValueSQLVar, FirebirdLongTextArrivesAsWidenedUtf8) {
     TODBCSQLVAR item;
-    item.ODBCDrvType = drvtInterbase;
+    item.Driver = &DriverTraits(drvtInterbase);
     const std::string utf8 = "ação";
     std::u16string widened;
     for (unsigned char byte : utf8)
@@ -143,7 +143,7 @@ TEST_F(ValueSQLVar, FirebirdLongTextArrivesAsWidenedUtf8) {
     std::u16string proper = u"ação";
     EXPECT_EQ(item.AsBlob(), TBytes(reinterpret_cast<const unsigned char*>(proper.data()),
                                     reinterpret_cast<const unsigned char*>(proper.data() + proper.size())));
-    item.ODBCDrvType = drvtMsSqlServer;
+    item.Driver = &DriverTraits(drvtMsSqlServer);
     std::u16string wide = u"ação";
     Fill(item, SQL_WLONGVARCHAR, SQL_C_WCHAR, wide.c_str(), (wide.size() + 1) * 2);
     EXPECT_EQ(item.AsString(), "ação");
@@ -247,7 +247,7 @@ TEST_F(ValueSQLVar, SettersConvertByTheDescribedType) {
 
 TEST_F(ValueSQLVar, MsSqlServerDatesAsText) {
     TODBCParam param;
-    param.ODBCDrvType = drvtMsSqlServer;
+    param.Driver = &DriverTraits(drvtMsSqlServer);
     param.SetSQLType(SQL_CHAR);
     param.SetAsDateTime(EncodeDate(2024, 1, 15) + EncodeTime(10, 30, 0));
     EXPECT_EQ(param.AsString(), "2024-01-15");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "XALDAC/DriverTraits.h"
 #include "XALDAC/ODBCTypes.h"
 
 namespace brevan {
@@ -70,7 +71,7 @@ TEST(ValueTypeTables, FieldTypesByDriverKind) {
         {ftUnknown, drvtSQLLite, 0, SQL_C_CHAR},
     };
     for (const TCase& c : cases) {
-        TODBCTypePair types = SQLTypesForFieldType(c.Field, c.Driver);
+        TODBCTypePair types = SQLTypesForFieldType(c.Field, DriverTraits(c.Driver));
         EXPECT_EQ(types.SQLType, c.SQLType) << int(c.Field);
         EXPECT_EQ(types.CType, c.CType) << int(c.Field);
     }
@@ -83,13 +84,13 @@ TEST(ValueTypeTables, DirectionsAndDriverCorrections) {
     EXPECT_EQ(ODBCToParamType(SQL_RETURN_VALUE), ptResult);
     EXPECT_EQ(ODBCToParamType(3), ptUnknown);
 
-    EXPECT_EQ(CorrectSQLType(drvtMsSqlServer, SQL_SS_VARIANT, 10), SQL_BINARY);
-    EXPECT_EQ(CorrectSQLType(drvtMsSqlServer, SQL_WVARCHAR, 0), SQL_WLONGVARCHAR);
-    EXPECT_EQ(CorrectSQLType(drvtMsSqlServer, SQL_WVARCHAR, 10), SQL_WVARCHAR);
-    EXPECT_EQ(CorrectSQLType(drvtInterbase, SQL_LONGVARCHAR, 0), SQL_WLONGVARCHAR);
-    EXPECT_EQ(CorrectSQLType(drvtInformix, -105, 0), SQL_LONGVARCHAR);
-    EXPECT_EQ(CorrectSQLType(drvtInformix, -102, 0), SQL_LONGVARBINARY);
-    EXPECT_EQ(CorrectSQLType(drvtPostgreSQL, SQL_LONGVARCHAR, 0), SQL_LONGVARCHAR);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtMsSqlServer), SQL_SS_VARIANT, 10), SQL_BINARY);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtMsSqlServer), SQL_WVARCHAR, 0), SQL_WLONGVARCHAR);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtMsSqlServer), SQL_WVARCHAR, 10), SQL_WVARCHAR);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtInterbase), SQL_LONGVARCHAR, 0), SQL_WLONGVARCHAR);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtInformix), -105, 0), SQL_LONGVARCHAR);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtInformix), -102, 0), SQL_LONGVARBINARY);
+    EXPECT_EQ(CorrectSQLType(DriverTraits(drvtPostgreSQL), SQL_LONGVARCHAR, 0), SQL_LONGVARCHAR);
 }
 
 }  // namespace
