@@ -161,7 +161,8 @@ void TDACConnectionPool::ApplySessionSettings(TODBCConnection& connection, TLock
     const TProductTraits& product = FOwnerDatabase.Product();
     if (lockWait == lwWait || !product.LockTimeoutSQL)
         return;
-    ExecuteText(connection, product.LockTimeoutSQL + std::to_string(NoWaitLockTimeoutMs / product.LockTimeoutUnitMs));
+    const int limit = NoWaitLockTimeoutMs / product.LockTimeoutUnitMs;
+    ExecuteText(connection, product.LockTimeoutSQL + std::to_string(limit));
 }
 
 TConnectionInfo& TDACConnectionPool::Open(SQLUINTEGER isolation, TLockWait lockWait,

@@ -102,7 +102,7 @@ void TDACDatabase::DoConnect() {
     ClearTables();
     TODBCConnection::DoConnect();
     try {
-        // The server's own name decides; a data source named only its driver.
+        // The product the server names decides from here on.
         FProduct = &ProductTraits(DBTypeOf(DBMSKind()));
         FDriverVersion = ParseDriverVersion(GetInfoText(SQL_DRIVER_VER));
         LoadDialectRules();

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "XALDAC/ODBCBcd.h"
 #include "XALDAC/DriverTraits.h"
+#include "XALDAC/ODBCBcd.h"
 #include "XALDAC/ODBCTypes.h"
 #include "rtl/DateTime.h"
 #include "rtl/Variant.h"

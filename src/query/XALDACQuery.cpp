@@ -33,7 +33,8 @@ std::string TableCreationError(const std::string& select) {
 }
 
 // The column type of a temporary table for a result column.
-std::string ColumnTypeText(const TProductTraits& product, SQLSMALLINT sqlType, SQLULEN size, const std::string& column) {
+std::string ColumnTypeText(const TProductTraits& product, SQLSMALLINT sqlType, SQLULEN size,
+                           const std::string& column) {
     const std::string length = std::to_string(size);
     const bool longText = product.LongTextType && (size == 0 || size > 8000);
     switch (sqlType) {
