@@ -49,6 +49,14 @@ constexpr TCodeClass MySqlCodes[] = {
 // ER_NO_SUCH_TABLE.
 constexpr std::int32_t MySqlTableNotFound[] = {1146};
 
+// The script API's CreateTempTable makes a table of the database there.
+constexpr TTempTableRules MySqlTempTables = {.PerConnection = true,
+                                             .Create = "CREATE TEMPORARY TABLE ",
+                                             .LongTextType = "LONGTEXT ",
+                                             .BooleanType = "BOOLEAN ",
+                                             .MemoType = "LONGTEXT ",
+                                             .BlobType = "LONGBLOB "};
+
 // ---------------------------------------------------------------- Access
 
 // "cannot find the input table or query".
@@ -137,7 +145,7 @@ const TProductTraits Products[] = {
      .ProcParamPrefix = "@",
      .Generator = {.Next = "DECLARE @GEN_VALUE bigint; EXEC @GEN_VALUE = GET_GEN_ID @NAME = '{name}', "
                            "@INC = {increment}; SELECT @GEN_VALUE"},
-     .MemoType = "Text",
+     .TempTables = {.MemoType = "Text"},
      .TableNamesSQL = "select name from sys.tables WITH(NOLOCK) ORDER BY name",
      .Relations = MsSqlServerRelations,
      .ReadColumnDetails = MsSqlServerColumnDetails,
@@ -159,24 +167,14 @@ const TProductTraits Products[] = {
                    .Create = "CREATE SEQUENCE IF NOT EXISTS {name} NOCACHE",
                    .Current = "SELECT next_not_cached_value - 1 FROM {name}",
                    .Next = "SELECT NEXTVAL({name})"},
-     .TempTablesPerConnection = true,
-     .TempTableCreate = "CREATE TEMPORARY TABLE ",
-     .LongTextType = "LONGTEXT ",
-     .BooleanType = "BOOLEAN ",
-     .MemoType = "LONGTEXT ",
-     .BlobType = "LONGBLOB ",
+     .TempTables = MySqlTempTables,
      .PrimaryKeys = MySqlPrimaryKeys,
      .ErrorCodes = MySqlCodes,
      .PrimaryKeyMark = "'PRIMARY'",
      .TableNotFound = {.Codes = MySqlTableNotFound}},
     {.Type = DBMySqlMax,
      .Name = "DBMySqlMax",
-     .TempTablesPerConnection = true,
-     .TempTableCreate = "CREATE TEMPORARY TABLE ",
-     .LongTextType = "LONGTEXT ",
-     .BooleanType = "BOOLEAN ",
-     .MemoType = "LONGTEXT ",
-     .BlobType = "LONGBLOB ",
+     .TempTables = MySqlTempTables,
      .TableNotFound = {.Codes = MySqlTableNotFound}},
     {.Type = DBMsAccess,
      .Name = "DBMsAccess",
@@ -199,11 +197,11 @@ const TProductTraits Products[] = {
      .PooledParams = FirebirdPooledParams,
      .ReadUncommittedBelowDriver = FirebirdIsolationDriver,
      .DialectRules = &FirebirdRules,
-     .TempTableCreate = "CREATE GLOBAL TEMPORARY TABLE ",
-     .TempTableTail = "ON COMMIT PRESERVE ROWS ",
-     .ScriptTempTableCreate = "CREATE GLOBAL TEMPORARY TABLE ",
-     .TimestampType = "TIMESTAMP ",
-     .MemoType = "BLOB sub_type 1 segment size 30",
+     .TempTables = {.Create = "CREATE GLOBAL TEMPORARY TABLE ",
+                    .Tail = "ON COMMIT PRESERVE ROWS ",
+                    .ScriptCreate = "CREATE GLOBAL TEMPORARY TABLE ",
+                    .TimestampType = "TIMESTAMP ",
+                    .MemoType = "BLOB sub_type 1 segment size 30"},
      .Relations = FirebirdRelations,
      .ReadColumnDetails = FirebirdColumnDetails,
      .ApplyColumnDetails = ApplyFirebirdColumnDetails,
@@ -221,14 +219,14 @@ const TProductTraits Products[] = {
      .LockTimeoutSQL = "PRAGMA busy_timeout = ",
      .DialectRules = &SQLiteRules,
      .Generator = {.Kind = gkOwnTable},
-     .TempTablesPerConnection = true,
-     .TempTableCreate = "CREATE TEMPORARY TABLE ",
-     .ScriptTempTableCreate = "CREATE TEMP TABLE ",
-     .TimestampType = "TIMESTAMP ",
-     .LongTextType = "TEXT ",
-     .BooleanType = "BOOLEAN ",
-     .MemoType = "TEXT ",
-     .BlobType = "BLOB ",
+     .TempTables = {.PerConnection = true,
+                    .Create = "CREATE TEMPORARY TABLE ",
+                    .ScriptCreate = "CREATE TEMP TABLE ",
+                    .TimestampType = "TIMESTAMP ",
+                    .LongTextType = "TEXT ",
+                    .BooleanType = "BOOLEAN ",
+                    .MemoType = "TEXT ",
+                    .BlobType = "BLOB "},
      .PrimaryKeys = SQLitePrimaryKeys,
      .ErrorMessages = SQLiteMessages,
      .TableNotFound = {.Messages = SQLiteTableNotFound}},
@@ -246,14 +244,14 @@ const TProductTraits Products[] = {
                    .Create = "CREATE SEQUENCE IF NOT EXISTS {name}",
                    .Current = "SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM {name}",
                    .Next = "SELECT nextval('{name}')"},
-     .TempTablesPerConnection = true,
-     .TempTableCreate = "CREATE TEMPORARY TABLE ",
-     .ScriptTempTableCreate = "CREATE TEMP TABLE ",
-     .TimestampType = "TIMESTAMP ",
-     .LongTextType = "TEXT ",
-     .BooleanType = "BOOLEAN ",
-     .MemoType = "TEXT ",
-     .BlobType = "BYTEA ",
+     .TempTables = {.PerConnection = true,
+                    .Create = "CREATE TEMPORARY TABLE ",
+                    .ScriptCreate = "CREATE TEMP TABLE ",
+                    .TimestampType = "TIMESTAMP ",
+                    .LongTextType = "TEXT ",
+                    .BooleanType = "BOOLEAN ",
+                    .MemoType = "TEXT ",
+                    .BlobType = "BYTEA "},
      .ErrorStates = PostgreSQLStates,
      .PrimaryKeyMark = "_pkey",
      .TableNotFound = {.States = PostgreSQLTableNotFound}},
@@ -263,9 +261,9 @@ const TProductTraits Products[] = {
 constexpr size_t ProductCount = static_cast<size_t>(DBInterSystemCache) + 1;
 static_assert(std::size(Products) == ProductCount, "every product has a record");
 
-std::string TableSQL(const char* create, const TProductTraits& product, const std::string& name,
+std::string TableSQL(const char* create, const TTempTableRules& rules, const std::string& name,
                      const std::string& columns) {
-    return create + name + " ( " + columns + " ) " + product.TempTableTail;
+    return create + name + " ( " + columns + " ) " + rules.Tail;
 }
 
 }  // namespace
@@ -276,11 +274,11 @@ const TProductTraits& ProductTraits(TDBType type) {
 }
 
 std::string TempTableSQL(const TProductTraits& product, const std::string& name, const std::string& columns) {
-    return TableSQL(product.TempTableCreate, product, name, columns);
+    return TableSQL(product.TempTables.Create, product.TempTables, name, columns);
 }
 
 std::string ScriptTempTableSQL(const TProductTraits& product, const std::string& name, const std::string& columns) {
-    return TableSQL(product.ScriptTempTableCreate, product, name, columns);
+    return TableSQL(product.TempTables.ScriptCreate, product.TempTables, name, columns);
 }
 
 }  // namespace brevan

@@ -62,6 +62,28 @@ struct TGeneratorSQL {
     const char* Next = "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})";
 };
 
+// Temporary tables of a run (TMP_n).
+struct TTempTableRules {
+    // A temporary table belongs to the connection that made it and is
+    // dropped there; otherwise it is a table of the database, committed at
+    // once and dropped by a transaction of its own.
+    bool PerConnection = false;
+    // CREATE up to the table name, and what follows the column list.
+    const char* Create = "CREATE TABLE ";
+    const char* Tail = "";
+    // The same for the script API's CreateTempTable.
+    const char* ScriptCreate = "CREATE TABLE ";
+    // Column types of a table made from a select. CHAR and VARCHAR of no
+    // size or of more than 8000 characters are LongTextType (null: their
+    // own size); null Boolean, Memo (long text) or Blob types: the product
+    // has none the system uses.
+    const char* TimestampType = "DATETIME ";
+    const char* LongTextType = nullptr;
+    const char* BooleanType = nullptr;
+    const char* MemoType = nullptr;
+    const char* BlobType = nullptr;
+};
+
 struct TProductTraits {
     TDBType Type = DBUnspecified;
     // The name the script API's DataBaseType gives.
@@ -101,26 +123,7 @@ struct TProductTraits {
     // Stored-procedure parameters are named with this prefix.
     const char* ProcParamPrefix = "";
     TGeneratorSQL Generator = {};
-
-    // ---- temporary tables of a run (TMP_n)
-    // A temporary table belongs to the connection that made it and is
-    // dropped there; otherwise it is a table of the database, committed at
-    // once and dropped by a transaction of its own.
-    bool TempTablesPerConnection = false;
-    // CREATE up to the table name, and what follows the column list.
-    const char* TempTableCreate = "CREATE TABLE ";
-    const char* TempTableTail = "";
-    // The same for the script API's CreateTempTable.
-    const char* ScriptTempTableCreate = "CREATE TABLE ";
-    // Column types of a table made from a select. CHAR and VARCHAR of no
-    // size or of more than 8000 characters are LongTextType (null: their
-    // own size); null Boolean, Memo (long text) or Blob types: the product
-    // has none the system uses.
-    const char* TimestampType = "DATETIME ";
-    const char* LongTextType = nullptr;
-    const char* BooleanType = nullptr;
-    const char* MemoType = nullptr;
-    const char* BlobType = nullptr;
+    TTempTableRules TempTables = {};
 
     // ---- catalogue (null: the ODBC catalogue functions)
     const char* TableNamesSQL = nullptr;

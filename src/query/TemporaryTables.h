@@ -1,6 +1,6 @@
 // Temporary tables of a script run (TMP_n): dropping one on the connection
 // that made it, where the product keeps them per connection (see
-// TProductTraits::TempTablesPerConnection).
+// TTempTableRules::PerConnection).
 #pragma once
 
 #include <string>

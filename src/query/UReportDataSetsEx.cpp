@@ -141,7 +141,7 @@ void TReportDataModuleEx::CreateTempTables() {
         body = ReplaceIdentifier(body, name, newName);
         const TProductTraits& product = FDatabase->Product();
         const std::string create = TempTableSQL(product, newName, body);
-        if (product.TempTablesPerConnection) {
+        if (product.TempTables.PerConnection) {
             // A table of the connection that reads it: the module's transaction.
             TDACSQL(FDatabase, FTransaction, create).ExecQuery();
             FOwnTables.push_back({newName, FTransaction ? FTransaction->Connection() : nullptr});
@@ -399,7 +399,7 @@ void TReportDataModuleEx::DropOwnTables() {
         FOwnTables.clear();
         return;
     }
-    const bool perConnection = FDatabase->Product().TempTablesPerConnection;
+    const bool perConnection = FDatabase->Product().TempTables.PerConnection;
     for (auto it = FOwnTables.rbegin(); it != FOwnTables.rend(); ++it) {
         try {
             if (perConnection) {

@@ -33,15 +33,15 @@ std::string TableCreationError(const std::string& select) {
 }
 
 // The column type of a temporary table for a result column.
-std::string ColumnTypeText(const TProductTraits& product, SQLSMALLINT sqlType, SQLULEN size,
+std::string ColumnTypeText(const TTempTableRules& types, SQLSMALLINT sqlType, SQLULEN size,
                            const std::string& column) {
     const std::string length = std::to_string(size);
-    const bool longText = product.LongTextType && (size == 0 || size > 8000);
+    const bool longText = types.LongTextType && (size == 0 || size > 8000);
     switch (sqlType) {
         case SQL_CHAR:
-        case SQL_WCHAR: return longText ? product.LongTextType : "CHAR(" + length + ") ";
+        case SQL_WCHAR: return longText ? types.LongTextType : "CHAR(" + length + ") ";
         case SQL_VARCHAR:
-        case SQL_WVARCHAR: return longText ? product.LongTextType : "VARCHAR(" + length + ") ";
+        case SQL_WVARCHAR: return longText ? types.LongTextType : "VARCHAR(" + length + ") ";
         case SQL_NUMERIC:
         case SQL_DECIMAL:
         case SQL_REAL:
@@ -56,10 +56,10 @@ std::string ColumnTypeText(const TProductTraits& product, SQLSMALLINT sqlType, S
         case SQL_TYPE_TIME:
         case SQL_TIME: return "TIME ";
         case SQL_TYPE_TIMESTAMP:
-        case SQL_TIMESTAMP: return product.TimestampType;
+        case SQL_TIMESTAMP: return types.TimestampType;
         case SQL_BIT:
-            if (product.BooleanType)
-                return product.BooleanType;
+            if (types.BooleanType)
+                return types.BooleanType;
             break;
         case SQL_LONGVARCHAR:
         case SQL_WLONGVARCHAR:
@@ -67,7 +67,7 @@ std::string ColumnTypeText(const TProductTraits& product, SQLSMALLINT sqlType, S
         case SQL_BINARY:
         case SQL_VARBINARY: {
             const bool binary = sqlType == SQL_LONGVARBINARY || sqlType == SQL_BINARY || sqlType == SQL_VARBINARY;
-            if (const char* type = binary ? product.BlobType : product.MemoType)
+            if (const char* type = binary ? types.BlobType : types.MemoType)
                 return type;
             if (sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY)
                 throw EDatabaseError("Blob no handled for this database driver");
@@ -287,7 +287,7 @@ std::string TXALDACQuery::CreateTableText(const std::string& tableName, const st
             column = "FLD_" + std::to_string(i - 1);
         if (i > 1)
             columns += ", ";
-        columns += column + " " + ColumnTypeText(product, sqlType, size, column);
+        columns += column + " " + ColumnTypeText(product.TempTables, sqlType, size, column);
     }
     return TempTableSQL(product, tableName, columns);
 }
@@ -302,7 +302,7 @@ void TXALDACQuery::CreateTempTableFromSelect(const std::string& name, const std:
     TDACDatabase& database = *Database();
     const std::string newName = "TMP_" + std::to_string(GenID(database, "TMPTABLE_ID", 1));
     rest = ReplaceIdentifier(rest, oldName, newName);
-    const bool perConnection = database.Product().TempTablesPerConnection;
+    const bool perConnection = database.Product().TempTables.PerConnection;
     if (!perConnection && database.TableExist(newName, true)) {
         try {
             TDACSQL(&database, Transaction(), "DROP TABLE " + newName).ExecQuery();
@@ -342,7 +342,7 @@ void TXALDACQuery::DropTemporaryTables() {
         return;
     TDACDatabase& database = *Database();
     std::vector<TTemporaryTable> kept;
-    if (database.Product().TempTablesPerConnection) {
+    if (database.Product().TempTables.PerConnection) {
         // Dropped where they live, on the connection that made them, by a
         // statement of their own: nothing waits for a lock this run holds.
         for (auto it = FTables.rbegin(); it != FTables.rend(); ++it)

@@ -1,14 +1,12 @@
 // The database object's rules that need no database: products from driver
-// names, completion, driver versions, dialect rules, error classes,
-// statement types and the clause editor.
+// names, completion, driver versions, dialect rules, statement types and the
+// clause editor (error classes: ProductTraitsTest).
 #include <gtest/gtest.h>
 
 #include "XALDAC/DACDialectRules.h"
-#include "XALDAC/DACErrorInfo.h"
 #include "XALDAC/DACParams.h"
 #include "XALDAC/DACProduct.h"
 #include "XALDAC/DACSQLTypes.h"
-#include "XALDAC/ProductTraits.h"
 #include "XALDAC/SQLClauseEditor.h"
 #include "XALDAC/SQLTransformation.h"
 #include "rtl/StrUtils.h"
@@ -146,46 +144,6 @@ TEST(DACRules, DialectRulesRegisterOnceAndBuiltInsWin) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(rules.Apply(c.Sql, c.Driver), c.Expected) << c.Sql;
-}
-
-TEST(DACRules, ErrorClassesPerProduct) {
-    struct Case {
-        TDBType Type;
-        int Code;
-        const char* State;
-        const char* Message;
-        TErrorType Expected;
-    };
-    const Case cases[] = {
-        {DBFirebird, 335544665, "", "", tpPrimaryKeyViolation},
-        {DBFirebird, -901, "", "", tpDeadLock},
-        {DBFirebird, -923, "", "", tpServerLinkFailure},
-        {DBMsSqlServer, 547, "", "", tpForeignKeyViolation},
-        {DBMsSqlServer, 1222, "", "", tpDeadLock},
-        {DBMsSqlServer, 2627, "", "", tpPrimaryKeyViolation},
-        {DBPostgreSQL, 7, "23505", "duplicate key value violates unique constraint \"t_pkey\"", tpPrimaryKeyViolation},
-        {DBPostgreSQL, 7, "23505", "duplicate key value violates unique constraint \"t_code_key\"",
-         tpUniqueIndexViolation},
-        {DBPostgreSQL, 7, "23503", "", tpForeignKeyViolation},
-        {DBPostgreSQL, 7, "40P01", "", tpDeadLock},
-        {DBPostgreSQL, 7, "55P03", "", tpDeadLock},
-        {DBPostgreSQL, 7, "22007", "", tpInvalidFieldValue},
-        {DBPostgreSQL, 7, "08006", "", tpServerLinkFailure},
-        {DBMySql, 1062, "23000", "Duplicate entry '1' for key 'PRIMARY'", tpPrimaryKeyViolation},
-        {DBMySql, 1062, "23000", "Duplicate entry '1' for key 'code'", tpUniqueIndexViolation},
-        {DBMySql, 1452, "23000", "", tpForeignKeyViolation},
-        {DBMySql, 1213, "40001", "", tpDeadLock},
-        {DBSQLLite, 19, "23000", "UNIQUE constraint failed: t.id (19)", tpUniqueIndexViolation},
-        {DBSQLLite, 19, "23000", "FOREIGN KEY constraint failed (19)", tpForeignKeyViolation},
-        {DBSQLLite, 5, "HY000", "database is locked (5)", tpDeadLock},
-        {DBSQLLite, 19, "23000", "NOT NULL constraint failed: t.a (19)", tpInvalidFieldValue},
-        {DBOracle, 1, "23000", "", tpUknown},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ErrorTypeOfDiagnostic(ProductTraits(c.Type), c.Code, c.State, c.Message), c.Expected)
-            << c.Code << c.Message;
-    EXPECT_EQ(ErrorDescription(tpDeadLock), "Update conflicts with concurrent update!");
-    EXPECT_EQ(ErrorDescription(tpUknown), "Unknown database error!");
 }
 
 TEST(DACRules, StatementTypeIsTheFirstWord) {

@@ -1,6 +1,9 @@
 // The product and driver records as tables: every product and driver kind
-// has its record, and what each product writes and how its errors classify.
+// has its record; what each product writes, how it connects and how its
+// errors classify; what each driver corrects.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "XALDAC/DACErrorInfo.h"
 #include "XALDAC/DriverTraits.h"
@@ -8,6 +11,10 @@
 
 namespace brevan {
 namespace {
+
+std::string TextOr(const char* text, const char* none = "(none)") {
+    return text ? text : none;
+}
 
 TEST(ProductTraits, EveryProductAndDriverKindHasItsOwnRecord) {
     for (int type = 0; type <= static_cast<int>(DBInterSystemCache); ++type)
@@ -20,215 +27,224 @@ TEST(ProductTraits, EveryProductAndDriverKindHasItsOwnRecord) {
     EXPECT_EQ(&UnknownDriver(), &DriverTraits(drvtUnspecified));
 }
 
-TEST(ProductTraits, TemporaryTablesAndGeneratorsPerProduct) {
+TEST(ProductTraits, TemporaryTablesPerProduct) {
     struct Case {
         TDBType Type;
-        const char* Name;
         bool PerConnection;
-        const char* TempTable;
-        const char* ScriptTable;
-        TGeneratorKind Generator;
-        const char* NextValue;  // for increment 1 of generator G
+        const char* Table;        // TempTableSQL(T, "A INTEGER")
+        const char* ScriptTable;  // ScriptTempTableSQL(T, "A INTEGER")
+        const char* Timestamp;
+        const char* LongText;
+        const char* Memo;
+        const char* Blob;
     };
     const Case cases[] = {
-        {DBSQLLite, "DBSQLLite", true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TEMP TABLE T ( A INTEGER ) ",
-         gkOwnTable, nullptr},
-        {DBPostgreSQL, "DBPostgreSQL", true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ",
-         "CREATE TEMP TABLE T ( A INTEGER ) ", gkSequence, "SELECT nextval('{name}')"},
-        {DBMySql, "DBMySql", true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ",
-         gkSequence, "SELECT NEXTVAL({name})"},
-        {DBMySqlMax, "DBMySqlMax", true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ",
-         gkProcedure, "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})"},
-        {DBFirebird, "DBFirebird", false, "CREATE GLOBAL TEMPORARY TABLE T ( A INTEGER ) ON COMMIT PRESERVE ROWS ",
-         "CREATE GLOBAL TEMPORARY TABLE T ( A INTEGER ) ON COMMIT PRESERVE ROWS ", gkProcedure,
-         "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})"},
-        {DBMsSqlServer, "DBMsSqlServer", false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ",
-         gkProcedure,
-         "DECLARE @GEN_VALUE bigint; EXEC @GEN_VALUE = GET_GEN_ID @NAME = '{name}', @INC = {increment}; "
-         "SELECT @GEN_VALUE"},
-        {DBOracle, "DBOracle", false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", gkProcedure,
-         "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})"},
-        {DBIbmDb2, "DBIbmDb2", false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", gkProcedure,
-         "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})"},
-        {DBMsAccess, "DBMsAccess", false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ",
-         gkProcedure, "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})"},
+        {DBSQLLite, true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TEMP TABLE T ( A INTEGER ) ",
+         "TIMESTAMP ", "TEXT ", "TEXT ", "BLOB "},
+        {DBPostgreSQL, true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TEMP TABLE T ( A INTEGER ) ",
+         "TIMESTAMP ", "TEXT ", "TEXT ", "BYTEA "},
+        {DBMySql, true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", "DATETIME ",
+         "LONGTEXT ", "LONGTEXT ", "LONGBLOB "},
+        {DBMySqlMax, true, "CREATE TEMPORARY TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", "DATETIME ",
+         "LONGTEXT ", "LONGTEXT ", "LONGBLOB "},
+        {DBFirebird, false, "CREATE GLOBAL TEMPORARY TABLE T ( A INTEGER ) ON COMMIT PRESERVE ROWS ",
+         "CREATE GLOBAL TEMPORARY TABLE T ( A INTEGER ) ON COMMIT PRESERVE ROWS ", "TIMESTAMP ", nullptr,
+         "BLOB sub_type 1 segment size 30", nullptr},
+        {DBMsSqlServer, false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", "DATETIME ", nullptr,
+         "Text", nullptr},
+        {DBOracle, false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", "DATETIME ", nullptr,
+         nullptr, nullptr},
+        {DBUnspecified, false, "CREATE TABLE T ( A INTEGER ) ", "CREATE TABLE T ( A INTEGER ) ", "DATETIME ",
+         nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
         const TProductTraits& product = ProductTraits(c.Type);
-        EXPECT_STREQ(product.Name, c.Name);
-        EXPECT_EQ(product.TempTablesPerConnection, c.PerConnection);
-        EXPECT_EQ(TempTableSQL(product, "T", "A INTEGER"), c.TempTable);
+        const TTempTableRules& rules = product.TempTables;
+        SCOPED_TRACE(product.Name);
+        EXPECT_EQ(rules.PerConnection, c.PerConnection);
+        EXPECT_EQ(TempTableSQL(product, "T", "A INTEGER"), c.Table);
         EXPECT_EQ(ScriptTempTableSQL(product, "T", "A INTEGER"), c.ScriptTable);
-        EXPECT_EQ(product.Generator.Kind, c.Generator);
-        if (c.NextValue)
-            EXPECT_STREQ(product.Generator.Next, c.NextValue);
-        // A sequence is made when missing and read without taking a value.
-        EXPECT_EQ(product.Generator.Create != nullptr, c.Generator == gkSequence);
-        EXPECT_EQ(product.Generator.Current != nullptr, c.Generator == gkSequence);
-        // Products with per-connection tables have the long and boolean types
-        // those tables need.
-        EXPECT_EQ(product.LongTextType != nullptr, c.PerConnection);
-        EXPECT_EQ(product.BooleanType != nullptr, c.PerConnection);
+        EXPECT_EQ(TextOr(rules.TimestampType), c.Timestamp);
+        EXPECT_EQ(TextOr(rules.LongTextType), TextOr(c.LongText));
+        EXPECT_EQ(TextOr(rules.MemoType), TextOr(c.Memo));
+        EXPECT_EQ(TextOr(rules.BlobType), TextOr(c.Blob));
+        // Tables of a connection also take the booleans of a select.
+        EXPECT_EQ(rules.BooleanType != nullptr, c.PerConnection);
     }
 }
 
-TEST(ProductTraits, ConnectionRulesPerProduct) {
+TEST(ProductTraits, ConnectionsAndGeneratorsPerProduct) {
     struct Case {
         TDBType Type;
+        const char* Name;  // the script API's DataBaseType
         bool Completes, DialectRules, SetsIsolation;
         const char* LockTimeoutSQL;
-        const char* FirstProfileLine;  // Name=Value; "" for none
+        const char* FirstProfileLine;
+        TGeneratorKind Generator;
+        const char* NextValue;
     };
+    const char* const procedure = "EXECUTE PROCEDURE GET_GEN_ID('{name}', {increment})";
     const Case cases[] = {
-        {DBSQLLite, true, true, true, "PRAGMA busy_timeout = ", "Driver=SQLite3"},
-        {DBPostgreSQL, true, true, true, "SET lock_timeout = ", "Driver=PostgreSQL ANSI"},
-        {DBMySql, true, true, true, "SET SESSION innodb_lock_wait_timeout = ", "Driver=MariaDB Unicode"},
-        {DBFirebird, true, true, true, nullptr, "Driver={Firebird/InterBase(r) driver}"},
-        {DBMsSqlServer, true, true, true, nullptr, "Driver=SQL Native Client"},
-        {DBOracle, false, false, true, nullptr, "Driver={Oracle in XE}"},
-        {DBIbmDb2, true, false, true, nullptr, ""},
-        {DBMsAccess, true, false, false, nullptr, ""},
-        {DBUnspecified, false, false, true, nullptr, ""},
+        {DBSQLLite, "DBSQLLite", true, true, true, "PRAGMA busy_timeout = ", "Driver=SQLite3", gkOwnTable, procedure},
+        {DBPostgreSQL, "DBPostgreSQL", true, true, true, "SET lock_timeout = ", "Driver=PostgreSQL ANSI", gkSequence,
+         "SELECT nextval('{name}')"},
+        {DBMySql, "DBMySql", true, true, true, "SET SESSION innodb_lock_wait_timeout = ", "Driver=MariaDB Unicode",
+         gkSequence, "SELECT NEXTVAL({name})"},
+        {DBFirebird, "DBFirebird", true, true, true, nullptr, "Driver={Firebird/InterBase(r) driver}", gkProcedure,
+         procedure},
+        {DBMsSqlServer, "DBMsSqlServer", true, true, true, nullptr, "Driver=SQL Native Client", gkProcedure,
+         "DECLARE @GEN_VALUE bigint; EXEC @GEN_VALUE = GET_GEN_ID @NAME = '{name}', @INC = {increment}; "
+         "SELECT @GEN_VALUE"},
+        {DBOracle, "DBOracle", false, false, true, nullptr, "Driver={Oracle in XE}", gkProcedure, procedure},
+        {DBIbmDb2, "DBIbmDb2", true, false, true, nullptr, "", gkProcedure, procedure},
+        {DBMsAccess, "DBMsAccess", true, false, false, nullptr, "", gkProcedure, procedure},
+        {DBMySqlMax, "DBMySqlMax", false, false, true, nullptr, "", gkProcedure, procedure},
+        {DBUnspecified, "DBUnspecified", false, false, true, nullptr, "", gkProcedure, procedure},
     };
     for (const Case& c : cases) {
         const TProductTraits& product = ProductTraits(c.Type);
-        SCOPED_TRACE(product.Name);
+        SCOPED_TRACE(c.Name);
+        EXPECT_STREQ(product.Name, c.Name);
         EXPECT_EQ(product.CompleteParams != nullptr, c.Completes);
         EXPECT_EQ(product.DialectRules != nullptr, c.DialectRules);
         EXPECT_EQ(product.SetsIsolation, c.SetsIsolation);
-        if (c.LockTimeoutSQL)
-            EXPECT_STREQ(product.LockTimeoutSQL, c.LockTimeoutSQL);
-        else
-            EXPECT_EQ(product.LockTimeoutSQL, nullptr);
-        std::string first = product.ProfileDefaults.empty() ? ""
-                                                             : std::string(product.ProfileDefaults[0].Name) + "=" +
-                                                                   product.ProfileDefaults[0].Value;
+        EXPECT_EQ(TextOr(product.LockTimeoutSQL), TextOr(c.LockTimeoutSQL));
+        std::string first;
+        if (!product.ProfileDefaults.empty())
+            first = std::string(product.ProfileDefaults[0].Name) + "=" + product.ProfileDefaults[0].Value;
         EXPECT_EQ(first, c.FirstProfileLine);
+        EXPECT_EQ(product.Generator.Kind, c.Generator);
+        EXPECT_STREQ(product.Generator.Next, c.NextValue);
+        // A sequence is made when missing and read without taking a value.
+        EXPECT_EQ(product.Generator.Create != nullptr, c.Generator == gkSequence);
+        EXPECT_EQ(product.Generator.Current != nullptr, c.Generator == gkSequence);
     }
     EXPECT_EQ(ProductTraits(DBFirebird).ReadUncommittedBelowDriver, (2ull << 32) | 150);
+    EXPECT_STREQ(ProductTraits(DBFirebird).NoWaitParam, "NoWait");
     EXPECT_STREQ(ProductTraits(DBMsSqlServer).ProcParamPrefix, "@");
+    EXPECT_STREQ(ProductTraits(DBMsSqlServer).ProgramNameParam, "APP");
     EXPECT_STREQ(ProductTraits(DBSQLLite).LockTimeoutParam, "Timeout");
+    EXPECT_EQ(ProductTraits(DBMySql).LockTimeoutUnitMs, 1000);
 }
 
-TEST(ProductTraits, ErrorClassesPerProduct) {
+// The type of a diagnostic (GetErrorInfo) and its class (ClassifyError).
+TEST(ProductTraits, ErrorTypesAndClassesPerProduct) {
     struct Case {
         TDBType Type;
         int Code;
         const char* State;
         const char* Message;
-        TErrorClass Expected;
+        TErrorType ErrorType;
+        TErrorClass Class;
     };
     const Case cases[] = {
-        // What the drivers give for a missing table (see the real-driver test).
-        {DBSQLLite, 1, "HY000", "no such table: store (1)", ecTableNotFound},
-        {DBPostgreSQL, 7, "42P01", "ERROR: relation \"store\" does not exist;", ecTableNotFound},
-        {DBMySql, 1146, "42S02", "Table 'shop.store' doesn't exist", ecTableNotFound},
-        {DBMySql, 1146, "HY000", "", ecTableNotFound},
-        {DBFirebird, 335544580, "42S02", "Table unknown", ecTableNotFound},
-        {DBFirebird, 335544580, "HY000", "", ecTableNotFound},
-        {DBMsSqlServer, 208, "42S02", "Invalid object name 'store'.", ecTableNotFound},
-        {DBOracle, 942, "42S02", "ORA-00942: table or view does not exist", ecTableNotFound},
-        {DBIbmDb2, -204, "42704", "SQL0204N", ecTableNotFound},
-        {DBMsAccess, -1305, "42S02", "", ecTableNotFound},
-        {DBUnspecified, 0, "42S02", "", ecTableNotFound},
-        // Other failures of a statement are not a missing table.
-        {DBSQLLite, 1, "HY000", "no such column: x (1)", ecOther},
-        {DBSQLLite, 1, "HY000", "near \"selec\": syntax error (1)", ecOther},
-        {DBPostgreSQL, 7, "42703", "column \"x\" does not exist", ecOther},
-        {DBPostgreSQL, 7, "42601", "syntax error at or near \"selec\"", ecOther},
-        {DBMySql, 1054, "42S22", "Unknown column 'x' in 'field list'", ecOther},
-        {DBMySql, 1064, "42000", "You have an error in your SQL syntax", ecOther},
-        {DBPostgreSQL, 7, "42P01", "", ecTableNotFound},
-        {DBSQLLite, 1, "42P01", "", ecOther},  // another product's state
+        // A missing table, as the drivers report it (see the real-driver test).
+        {DBSQLLite, 1, "HY000", "[SQLite]no such table: store (1)", tpUknown, ecTableNotFound},
+        {DBPostgreSQL, 1, "42P01", "ERROR: relation \"store\" does not exist;", tpUknown, ecTableNotFound},
+        {DBMySql, 1146, "42S02", "Table 'shop.store' doesn't exist", tpUknown, ecTableNotFound},
+        {DBMySql, 1146, "HY000", "", tpUknown, ecTableNotFound},
+        {DBFirebird, 335544580, "42S02", "Table unknown", tpUknown, ecTableNotFound},
+        {DBFirebird, 335544580, "HY000", "", tpUknown, ecTableNotFound},
+        {DBMsSqlServer, 208, "42S02", "Invalid object name 'store'.", tpUknown, ecTableNotFound},
+        {DBOracle, 942, "42S02", "ORA-00942: table or view does not exist", tpUknown, ecTableNotFound},
+        {DBIbmDb2, -204, "42704", "SQL0204N", tpUknown, ecTableNotFound},
+        {DBMsAccess, -1305, "42S02", "", tpUknown, ecTableNotFound},
+        {DBUnspecified, 0, "42S02", "", tpUknown, ecTableNotFound},
+        // Other failures of a statement are no missing table.
+        {DBSQLLite, 1, "HY000", "no such column: x (1)", tpUknown, ecOther},
+        {DBSQLLite, 1, "HY000", "near \"selec\": syntax error (1)", tpUknown, ecOther},
+        {DBSQLLite, 1, "42P01", "", tpUknown, ecOther},  // another product's state
+        {DBPostgreSQL, 1, "42703", "column \"x\" does not exist", tpUknown, ecOther},
+        {DBPostgreSQL, 1, "42601", "syntax error at or near \"selec\"", tpUknown, ecOther},
+        {DBMySql, 1054, "42S22", "Unknown column 'x' in 'field list'", tpUknown, ecOther},
+        {DBMySql, 1064, "42000", "You have an error in your SQL syntax", tpUknown, ecOther},
+        {DBOracle, 1, "23000", "", tpUknown, ecOther},
+        // Key and value violations.
+        {DBFirebird, 335544665, "", "", tpPrimaryKeyViolation, ecOther},
+        {DBMsSqlServer, 547, "", "", tpForeignKeyViolation, ecOther},
+        {DBMsSqlServer, 2627, "", "", tpPrimaryKeyViolation, ecOther},
+        {DBPostgreSQL, 7, "23505", "duplicate key value violates unique constraint \"t_pkey\"", tpPrimaryKeyViolation,
+         ecOther},
+        {DBPostgreSQL, 7, "23505", "duplicate key value violates unique constraint \"t_code_key\"",
+         tpUniqueIndexViolation, ecOther},
+        {DBPostgreSQL, 7, "23503", "", tpForeignKeyViolation, ecOther},
+        {DBPostgreSQL, 7, "22007", "", tpInvalidFieldValue, ecOther},
+        {DBMySql, 1062, "23000", "Duplicate entry '1' for key 'PRIMARY'", tpPrimaryKeyViolation, ecOther},
+        {DBMySql, 1062, "23000", "Duplicate entry '1' for key 'code'", tpUniqueIndexViolation, ecOther},
+        {DBMySql, 1452, "23000", "", tpForeignKeyViolation, ecOther},
+        {DBSQLLite, 19, "23000", "UNIQUE constraint failed: t.id (19)", tpUniqueIndexViolation, ecOther},
+        {DBSQLLite, 19, "23000", "FOREIGN KEY constraint failed (19)", tpForeignKeyViolation, ecOther},
+        {DBSQLLite, 19, "23000", "NOT NULL constraint failed: t.a (19)", tpInvalidFieldValue, ecOther},
         // Locks.
-        {DBSQLLite, 5, "HY000", "database is locked (5)", ecLock},
-        {DBPostgreSQL, 7, "55P03", "canceling statement due to lock timeout", ecLock},
-        {DBPostgreSQL, 7, "40P01", "deadlock detected", ecLock},
-        {DBMySql, 1205, "HY000", "Lock wait timeout exceeded", ecLock},
-        {DBMySql, 1213, "40001", "Deadlock found", ecLock},
-        {DBFirebird, 335544345, "40001", "lock conflict on no wait transaction", ecLock},
-        {DBMsSqlServer, 1222, "HYT00", "Lock request time out period exceeded.", ecLock},
-        {DBOracle, 60, "40001", "ORA-00060: deadlock detected", ecLock},
+        {DBSQLLite, 5, "HY000", "database is locked (5)", tpDeadLock, ecLock},
+        {DBPostgreSQL, 7, "55P03", "canceling statement due to lock timeout", tpDeadLock, ecLock},
+        {DBPostgreSQL, 7, "40P01", "deadlock detected", tpDeadLock, ecLock},
+        {DBMySql, 1205, "HY000", "Lock wait timeout exceeded", tpDeadLock, ecLock},
+        {DBMySql, 1213, "40001", "Deadlock found", tpDeadLock, ecLock},
+        {DBFirebird, -901, "", "", tpDeadLock, ecLock},
+        {DBFirebird, 335544345, "40001", "lock conflict on no wait transaction", tpDeadLock, ecLock},
+        {DBMsSqlServer, 1222, "HYT00", "Lock request time out period exceeded.", tpDeadLock, ecLock},
+        {DBOracle, 60, "40001", "ORA-00060: deadlock detected", tpUknown, ecLock},
         // Lost connections.
-        {DBPostgreSQL, 7, "57P01", "terminating connection due to administrator command", ecLostConnection},
-        {DBPostgreSQL, 35, "08S01", "", ecLostConnection},
-        {DBMySql, 2013, "HY000", "Lost connection to server during query", ecLostConnection},
-        {DBMySql, 2006, "HY000", "Server has gone away", ecLostConnection},
-        {DBFirebird, -902, "08006", "", ecLostConnection},
-        {DBMsSqlServer, 10054, "08S01", "", ecLostConnection},
-        {DBSQLLite, 0, "08001", "", ecLostConnection},
-        // Key violations are none of these.
-        {DBPostgreSQL, 7, "23505", "duplicate key value violates unique constraint \"t_pkey\"", ecOther},
-        {DBMySql, 1062, "23000", "Duplicate entry '1' for key 'PRIMARY'", ecOther},
+        {DBPostgreSQL, 7, "57P01", "terminating connection due to administrator command", tpServerLinkFailure,
+         ecLostConnection},
+        {DBPostgreSQL, 7, "08006", "", tpServerLinkFailure, ecLostConnection},
+        {DBMySql, 2013, "HY000", "Lost connection to server during query", tpServerLinkFailure, ecLostConnection},
+        {DBMySql, 2006, "HY000", "Server has gone away", tpServerLinkFailure, ecLostConnection},
+        {DBFirebird, -923, "", "", tpServerLinkFailure, ecLostConnection},
+        {DBFirebird, -902, "08006", "", tpServerLinkFailure, ecLostConnection},
+        {DBMsSqlServer, 10054, "08S01", "", tpServerLinkFailure, ecLostConnection},
+        {DBSQLLite, 0, "08001", "", tpUknown, ecLostConnection},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ClassifyDiagnostic(ProductTraits(c.Type), c.Code, c.State, c.Message), c.Expected)
-            << ProductTraits(c.Type).Name << " " << c.Code << " " << c.State << " " << c.Message;
-}
-
-TEST(ProductTraits, ColumnTypesOfTablesMadeFromASelect) {
-    struct Case {
-        TDBType Type;
-        const char* Timestamp;
-        const char* Memo;
-        const char* Blob;
-    };
-    const Case cases[] = {
-        {DBSQLLite, "TIMESTAMP ", "TEXT ", "BLOB "},
-        {DBPostgreSQL, "TIMESTAMP ", "TEXT ", "BYTEA "},
-        {DBMySql, "DATETIME ", "LONGTEXT ", "LONGBLOB "},
-        {DBFirebird, "TIMESTAMP ", "BLOB sub_type 1 segment size 30", nullptr},
-        {DBMsSqlServer, "DATETIME ", "Text", nullptr},
-        {DBOracle, "DATETIME ", nullptr, nullptr},
-    };
-    auto same = [](const char* a, const char* b) { return a && b ? std::string(a) == b : a == b; };
     for (const Case& c : cases) {
         const TProductTraits& product = ProductTraits(c.Type);
-        SCOPED_TRACE(product.Name);
-        EXPECT_STREQ(product.TimestampType, c.Timestamp);
-        EXPECT_TRUE(same(product.MemoType, c.Memo));
-        EXPECT_TRUE(same(product.BlobType, c.Blob));
+        SCOPED_TRACE(std::string(product.Name) + " " + std::to_string(c.Code) + " " + c.State + " " + c.Message);
+        EXPECT_EQ(ErrorTypeOfDiagnostic(product, c.Code, c.State, c.Message), c.ErrorType);
+        EXPECT_EQ(ClassifyDiagnostic(product, c.Code, c.State, c.Message), c.Class);
     }
+    EXPECT_EQ(ErrorTypeOfCode(ProductTraits(DBMySql), 1062), tpUniqueIndexViolation);
+    EXPECT_EQ(ErrorDescription(tpDeadLock), "Update conflicts with concurrent update!");
+    EXPECT_EQ(ErrorDescription(tpUknown), "Unknown database error!");
 }
 
 TEST(DriverTraits, CorrectionsPerDriverKind) {
     struct Case {
         TODBCDrvType Kind;
         TDBMSKind Product;
-        bool FixedByFirstRow, KeepsParamTypes, WidenedUtf8, ExplicitSizes, UpperCaseSchema;
+        bool SQLite, SqlServer, Firebird, Oracle;  // the corrections of these drivers
         SQLLEN MinVarChar;
         size_t Attributes;
     };
     const Case cases[] = {
-        {drvtSQLLite, TDBMSKind::SQLite, true, true, false, false, false, 0, 0},
-        {drvtPostgreSQL, TDBMSKind::PostgreSQL, false, false, false, false, false, 0, 0},
-        {drvtMySql, TDBMSKind::MySql, false, false, false, false, false, 256, 0},
-        {drvtMySql3, TDBMSKind::MySql, false, false, false, false, false, 256, 0},
-        {drvtInterbase, TDBMSKind::Firebird, false, false, true, false, false, 0, 0},
-        {drvtMsSqlServer, TDBMSKind::MsSqlServer, false, false, false, true, false, 0, 0},
-        {drvtOracle, TDBMSKind::Oracle, false, false, false, false, true, 0, 0},
-        {drvtIbmDb2, TDBMSKind::IbmDb2, false, false, false, false, false, 0, 1},
-        {drvtInformix, TDBMSKind::Informix, false, false, false, false, false, 0, 2},
-        {drvtMsJet, TDBMSKind::MsAccess, false, false, false, false, false, 0, 0},
-        {drvtMerantOle, TDBMSKind::Unspecified, false, false, false, false, false, 0, 0},
-        {drvtUnspecified, TDBMSKind::Unspecified, false, false, false, false, false, 0, 0},
+        {drvtSQLLite, TDBMSKind::SQLite, true, false, false, false, 0, 0},
+        {drvtPostgreSQL, TDBMSKind::PostgreSQL, false, false, false, false, 0, 0},
+        {drvtMySql, TDBMSKind::MySql, false, false, false, false, 256, 0},
+        {drvtMySql3, TDBMSKind::MySql, false, false, false, false, 256, 0},
+        {drvtInterbase, TDBMSKind::Firebird, false, false, true, false, 0, 0},
+        {drvtMsSqlServer, TDBMSKind::MsSqlServer, false, true, false, false, 0, 0},
+        {drvtOracle, TDBMSKind::Oracle, false, false, false, true, 0, 0},
+        {drvtIbmDb2, TDBMSKind::IbmDb2, false, false, false, false, 0, 1},
+        {drvtInformix, TDBMSKind::Informix, false, false, false, false, 0, 2},
+        {drvtMsJet, TDBMSKind::MsAccess, false, false, false, false, 0, 0},
+        {drvtMerantOle, TDBMSKind::Unspecified, false, false, false, false, 0, 0},
+        {drvtUnspecified, TDBMSKind::Unspecified, false, false, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         const TDriverTraits& driver = DriverTraits(c.Kind);
         SCOPED_TRACE(static_cast<int>(c.Kind));
         EXPECT_EQ(driver.Product, c.Product);
-        EXPECT_EQ(driver.ResultTypesFixedByFirstRow, c.FixedByFirstRow);
-        EXPECT_EQ(driver.KeepsParamTypes, c.KeepsParamTypes);
-        EXPECT_EQ(driver.WholeDaysAsDates, c.KeepsParamTypes);
-        EXPECT_EQ(driver.WidenedUtf8LongText, c.WidenedUtf8);
-        EXPECT_EQ(driver.ExplicitParamSizes, c.ExplicitSizes);
-        EXPECT_EQ(driver.DateTextPictures, c.ExplicitSizes);
-        EXPECT_EQ(driver.TimeAsSsTime2, c.ExplicitSizes);
-        EXPECT_EQ(driver.DateCType, c.ExplicitSizes ? SQL_C_DATE : SQL_C_TYPE_DATE);
-        EXPECT_EQ(driver.UpperCaseSchema, c.UpperCaseSchema);
+        EXPECT_EQ(driver.ResultTypesFixedByFirstRow, c.SQLite);
+        EXPECT_EQ(driver.KeepsParamTypes, c.SQLite);
+        EXPECT_EQ(driver.WholeDaysAsDates, c.SQLite);
+        EXPECT_EQ(driver.ExplicitParamSizes, c.SqlServer);
+        EXPECT_EQ(driver.DateTextPictures, c.SqlServer);
+        EXPECT_EQ(driver.TimeAsSsTime2, c.SqlServer);
+        EXPECT_EQ(driver.DateCType, c.SqlServer ? SQL_C_DATE : SQL_C_TYPE_DATE);
+        EXPECT_EQ(driver.WidenedUtf8LongText, c.Firebird);
+        EXPECT_EQ(driver.UpperCaseSchema, c.Oracle);
         EXPECT_EQ(driver.MinVarCharBuffer, c.MinVarChar);
         EXPECT_EQ(driver.ConnectAttributes.size(), c.Attributes);
+        EXPECT_EQ(driver.CorrectSQLType != nullptr, c.SqlServer || c.Firebird || c.Kind == drvtInformix);
     }
 }
 
