@@ -130,6 +130,21 @@ constexpr TTextClass PostgreSQLStates[] = {
 // undefined_table.
 constexpr const char* PostgreSQLTableNotFound[] = {"42P01"};
 
+// ---------------------------------------------------------------- both
+
+// SQLite and PostgreSQL: temporary tables of the connection, also for the
+// script API, with the same column types but for binary ones.
+constexpr TTempTableRules ConnectionTempTables(const char* blobType) {
+    return {.PerConnection = true,
+            .Create = "CREATE TEMPORARY TABLE ",
+            .ScriptCreate = "CREATE TEMP TABLE ",
+            .TimestampType = "TIMESTAMP ",
+            .LongTextType = "TEXT ",
+            .BooleanType = "BOOLEAN ",
+            .MemoType = "TEXT ",
+            .BlobType = blobType};
+}
+
 // ---------------------------------------------------------------- the records
 
 // In the order of TDBType: the record of type t is Products[t].
@@ -219,14 +234,7 @@ const TProductTraits Products[] = {
      .LockTimeoutSQL = "PRAGMA busy_timeout = ",
      .DialectRules = &SQLiteRules,
      .Generator = {.Kind = gkOwnTable},
-     .TempTables = {.PerConnection = true,
-                    .Create = "CREATE TEMPORARY TABLE ",
-                    .ScriptCreate = "CREATE TEMP TABLE ",
-                    .TimestampType = "TIMESTAMP ",
-                    .LongTextType = "TEXT ",
-                    .BooleanType = "BOOLEAN ",
-                    .MemoType = "TEXT ",
-                    .BlobType = "BLOB "},
+     .TempTables = ConnectionTempTables("BLOB "),
      .PrimaryKeys = SQLitePrimaryKeys,
      .ErrorMessages = SQLiteMessages,
      .TableNotFound = {.Messages = SQLiteTableNotFound}},
@@ -244,14 +252,7 @@ const TProductTraits Products[] = {
                    .Create = "CREATE SEQUENCE IF NOT EXISTS {name}",
                    .Current = "SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM {name}",
                    .Next = "SELECT nextval('{name}')"},
-     .TempTables = {.PerConnection = true,
-                    .Create = "CREATE TEMPORARY TABLE ",
-                    .ScriptCreate = "CREATE TEMP TABLE ",
-                    .TimestampType = "TIMESTAMP ",
-                    .LongTextType = "TEXT ",
-                    .BooleanType = "BOOLEAN ",
-                    .MemoType = "TEXT ",
-                    .BlobType = "BYTEA "},
+     .TempTables = ConnectionTempTables("BYTEA "),
      .ErrorStates = PostgreSQLStates,
      .PrimaryKeyMark = "_pkey",
      .TableNotFound = {.States = PostgreSQLTableNotFound}},
