@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/AppGlobals.h"
+#include "app/RunLog.h"
 #include "app/SettingsKeys.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
@@ -125,7 +126,8 @@ void WriteSettings(TSettingKind kind, std::string_view section, const std::strin
     TLockGuard guard(SettingsLock());
     TIniFile ini(ResolveFile(file));
     for (const auto& [key, value] : values) ini.WriteString(section, key, KindText(kind, value));
-    ini.UpdateFile(0600);
+    if (const std::string notice = ini.UpdateFile(0600); !notice.empty())
+        WriteLog("Warning: " + notice);
 }
 
 std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, std::string_view def,

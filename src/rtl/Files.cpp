@@ -47,10 +47,11 @@ std::string ReadFileBytes(const std::string& path) {
     return data;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+std::string WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
     TAtomicOutputFile out(path, mode);
     out.Write(bytes);
     out.Commit();
+    return out.OwnerNotice();
 }
 
 bool FileExists(const std::string& path) {

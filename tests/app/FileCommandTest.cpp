@@ -122,7 +122,11 @@ TEST_F(ProgramRun, AFileTheUserMayNotWriteIsRefused) {
 
 // Another user's file that the group may write keeps its owner: the new
 // content is copied into it, since the owner cannot be given to a new file.
-TEST_F(ProgramRun, AFileWritableThroughItsGroupKeepsItsOwner) {
+// A file the program may write but not give back to its owner is replaced by
+// rename all the same (never rewritten in place, which a crash would leave
+// short): the new file is the program user's, with the old mode, and the log
+// says whose it was.
+TEST_F(ProgramRun, AFileOfAnotherOwnerIsReplacedAndTheLogSaysWhoseItWas) {
     if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
         GTEST_SKIP() << "needs root and setpriv to run the program as another user";
     }
@@ -134,9 +138,14 @@ TEST_F(ProgramRun, AFileWritableThroughItsGroupKeepsItsOwner) {
     EXPECT_EQ(TempDir::Read(file), EncodeBytes("plain"));
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_NE(TempDir::Read(dir.File("log.txt"))
+                  .find("Warning: The file \"vendas.etl\" belonged to user 0 and group 65534; this run may not give "
+                        "a file away, so the new one belongs to user 65534 and group 65534"),
+              std::string::npos)
+        << TempDir::Read(dir.File("log.txt"));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"brevan-etl", "log.txt", "stderr.txt", "stdout.txt", "vendas.etl"}));
 }
 
