@@ -48,6 +48,7 @@ const std::vector<TStore>& TExportScriptInterface::LoadStores() {
     return FStoresList;
 }
 
+// cppcheck-suppress unusedFunction ; called by the window (next step of the product) to list the scripts to tick
 const std::vector<TFileScript>& TExportScriptInterface::LoadFilesScript() {
     FScriptList->Load();
     FFileScriptList.clear();
@@ -76,6 +77,7 @@ TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
 }
 
 bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TStringList& selectedScripts) {
+    // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     const TRunSettings fromFile = LoadRunSettings(Settings.SettingsFile, GetCurrentDir());
     TRunSettings settings = Settings;
@@ -94,6 +96,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
 }
 
 bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
+    // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();
     WriteLog(" " + Settings.FormatsDescription);
