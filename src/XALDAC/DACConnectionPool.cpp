@@ -42,11 +42,11 @@ bool OldFirebirdDriver(std::uint64_t version) {
 }
 
 bool StillInTransaction(TODBCConnection& connection) {
-    try {
-        return connection.Connected() && connection.InTransaction();
-    } catch (...) {
-        return true;
-    }
+    // A connection that cannot say is taken as inside a transaction.
+    bool inside = true;
+    DACLogFailure("Asking a pooled connection for its transaction",
+                  [&] { inside = connection.Connected() && connection.InTransaction(); });
+    return inside;
 }
 
 }  // namespace

@@ -202,4 +202,18 @@ void TDACTransaction::DatabaseDestroyed() noexcept {
     FDefaultDatabase = nullptr;
 }
 
+TTransactionScope::TTransactionScope(TDACTransaction& transaction) : FTransaction(transaction) {
+    FTransaction.StartTransaction();
+}
+
+TTransactionScope::~TTransactionScope() {
+    if (!FCommitted)
+        DACLogFailure("Rolling back an unfinished transaction", [this] { FTransaction.Rollback(); });
+}
+
+void TTransactionScope::Commit() {
+    FTransaction.Commit();
+    FCommitted = true;
+}
+
 }  // namespace brevan

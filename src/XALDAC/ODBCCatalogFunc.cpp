@@ -1,5 +1,6 @@
 #include "XALDAC/ODBCCatalogFunc.h"
 
+#include "XALDAC/DACLog.h"
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCError.h"
 
@@ -41,11 +42,7 @@ void TODBCCatalogStatement::OpenResult(SQLRETURN retCode) {
 // ---------------------------------------------------------------- dataset
 
 TODBCCatalogFunc::~TODBCCatalogFunc() {
-    try {
-        Close();
-    } catch (...) {
-        // nothing may leave a destructor
-    }
+    DACLogFailure("Closing a catalogue query", [this] { Close(); });
 }
 
 void TODBCCatalogFunc::CloseClient() {

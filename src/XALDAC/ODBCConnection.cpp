@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "XALDAC/DACLog.h"
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCEnvironment.h"
 #include "XALDAC/ODBCError.h"
@@ -60,11 +61,8 @@ TODBCConnection::TODBCConnection(TODBCEnvironment* environment) {
 
 TODBCConnection::~TODBCConnection() {
     TLockGuard lock(FConnectionLock);
-    try {
-        Close();
-    } catch (...) {
-        // The handle goes with this object whatever the driver says.
-    }
+    // The handle goes with this object whatever the driver says.
+    DACLogFailure("Closing a connection", [this] { Close(); });
     if (FConHandle) {
         ODBC().SQLDisconnect(FConHandle.Get());
         FConHandle.Reset();

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "XALDAC/DACLog.h"
+
 namespace brevan {
 
 namespace {
@@ -33,11 +35,7 @@ private:
 TODBCQuery::TODBCQuery() = default;
 
 TODBCQuery::~TODBCQuery() {
-    try {
-        Close();
-    } catch (...) {
-        // nothing may leave a destructor
-    }
+    DACLogFailure("Closing query " + Name, [this] { Close(); });
 }
 
 std::unique_ptr<TODBCStatement> TODBCQuery::CreateStatement() { return std::make_unique<TODBCStatement>(); }

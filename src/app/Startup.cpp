@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 
-#include "XALDAC/DACLog.h"
 #include "XALDAC/SQLTransformation.h"
 #include "app/AppGlobals.h"
 #include "app/EncryptedFile.h"
@@ -170,15 +169,7 @@ int RunStartup(int argc, char** argv) {
     }
 
     InstallStopSignals(LogStop);
-    // What the data-access layer cannot raise (a failed clean-up in a
-    // destructor) goes to the run log while the run lasts; objects that
-    // outlive it report on standard error again.
-    struct TDACLogToRunLog {
-        TDACLogToRunLog() {
-            SetDACLogSink([](const std::string& message) { WriteLog(message); });
-        }
-        ~TDACLogToRunLog() { SetDACLogSink(nullptr); }
-    } dacLogToRunLog;
+    LogDataAccessFailures();
     // Scripts are written in one dialect; each product's rules rewrite them.
     SQLTransformations().SetEnabled(true);
     AutoMode = false;

@@ -32,12 +32,9 @@ TExportScriptInterface::TExportScriptInterface(const std::string& scriptsDir, co
     Settings.Source.Type = typeSourceDB;
     Settings.Source.Server = serverSourceDB;
     Settings.Source.Database = databaseSourceDB;
-    try {
-        ConnectDatabase();
-        LoadStores();
-    } catch (const std::exception& e) {
-        throw Exception(e.what());
-    }
+    // An error leaves as it is, an ODBC error with its diagnostic records.
+    ConnectDatabase();
+    LoadStores();
 }
 
 TExportScriptInterface::~TExportScriptInterface() = default;

@@ -60,6 +60,7 @@ TReportDataModuleEx::~TReportDataModuleEx() {
     } catch (const std::exception& error) {
         WriteLog("Clearing the datasets: " + std::string(error.what()));
     } catch (...) {
+        WriteLog("Clearing the datasets: unknown error");
     }
     FreeComponents();
 }

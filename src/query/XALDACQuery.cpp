@@ -103,6 +103,7 @@ TXALDACQuery::~TXALDACQuery() {
     } catch (const std::exception& error) {
         WriteLog("Closing query " + Name + ": " + error.what());
     } catch (...) {
+        WriteLog("Closing query " + Name + ": unknown error");
     }
 }
 
