@@ -19,7 +19,7 @@ SQLSMALLINT Len(const TCatalogArg& value) { return value ? SQL_NTS : 0; }
 
 // ---------------------------------------------------------------- statement
 
-void TODBCCatalogStatement::Prepare(TODBCConnection& connection) {
+void TODBCCatalogStatement::Prepare(const TODBCConnection& connection) {
     FDriver = connection.DriverType();
     FCursor.ODBCDriverType = FDriver;
     if (!FHandle)

@@ -172,7 +172,7 @@ void TODBCConnection::AskLogin(TStringList& lines) {
         OnLogin(*this, userName, password);
         return;
     }
-    TLoginDialog& dialog = LoginDialog();
+    const TLoginDialog& dialog = LoginDialog();
     if (!dialog || !dialog(dataSourceName, userName, password))
         throw EDatabaseError("Operation cancelled at user's request");
     lines.SetValue("UID", userName);
@@ -322,6 +322,7 @@ char TODBCConnection::QuoteChar() {
     return GetInfoText(SQL_IDENTIFIER_QUOTE_CHAR).c_str()[0];
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 SQLINTEGER TODBCConnection::LoginTimeOut() {
     if (!Connected())
         return FLoginTimeOut;
@@ -330,6 +331,7 @@ SQLINTEGER TODBCConnection::LoginTimeOut() {
     return static_cast<SQLINTEGER>(value);
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 bool TODBCConnection::SQLDescribeParamSupported() {
     return GetInfoText(SQL_DESCRIBE_PARAMETER) == "Y";
 }

@@ -59,11 +59,6 @@ int TODBCEnvironment::ConnectionCount() const {
     return static_cast<int>(FConnections.size());
 }
 
-TODBCConnection* TODBCEnvironment::Connections(int index) const {
-    TLockGuard lock(FEnvironmentLock);
-    return FConnections.at(index);
-}
-
 void TODBCEnvironment::CloseConnections() {
     TLockGuard lock(FEnvironmentLock);
     for (size_t i = FConnections.size(); i-- > 0;)

@@ -65,6 +65,7 @@ void TODBCQuery::SetSQL(const TStringList& lines) {
 
 std::string TODBCQuery::Text() { return Statement().SQL().Text(); }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 bool TODBCQuery::ParamCheck() { return Statement().ParamCheck; }
 
 void TODBCQuery::SetParamCheck(bool value) { Statement().ParamCheck = value; }

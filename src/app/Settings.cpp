@@ -135,16 +135,6 @@ std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, 
     return std::get<std::int64_t>(ReadSetting(TSettingKind::Integer, section, key, file, def));
 }
 
-double ReadFloatSetting(std::string_view section, std::string_view key, std::string_view def,
-                        const std::string& file) {
-    return std::get<double>(ReadSetting(TSettingKind::Float, section, key, file, def));
-}
-
-bool ReadBooleanSetting(std::string_view section, std::string_view key, std::string_view def,
-                        const std::string& file) {
-    return std::get<bool>(ReadSetting(TSettingKind::Boolean, section, key, file, def));
-}
-
 std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,
                             const std::string& file) {
     return std::get<std::string>(ReadSetting(TSettingKind::Text, section, key, file, def));

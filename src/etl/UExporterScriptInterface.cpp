@@ -45,6 +45,7 @@ const std::vector<TStore>& TExportScriptInterface::LoadStores() {
     return FStoresList;
 }
 
+// cppcheck-suppress unusedFunction ; called by the window (next step of the product) to list the scripts to tick
 const std::vector<TFileScript>& TExportScriptInterface::LoadFilesScript() {
     FScriptList->Load();
     FFileScriptList.clear();
@@ -73,6 +74,7 @@ TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
 }
 
 bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TStringList& selectedScripts) {
+    // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     const TRunSettings fromFile = LoadRunSettings(Settings.SettingsFile, GetCurrentDir());
     TRunSettings settings = Settings;
@@ -91,6 +93,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
 }
 
 bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
+    // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();
     WriteLog(" " + Settings.FormatsDescription);

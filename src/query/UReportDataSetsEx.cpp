@@ -222,8 +222,8 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
     if (!masterName.empty())
         if (TDataSource* source = FindDataSource(DataSourceComponentName(masterName)))
             query->SetDataSource(source);
-    TODBCQuery& added = *query;
     FQueries.push_back({std::move(query), onDestroy});
+    TODBCQuery& added = *FQueries.back().Query;
     FDataSetList.push_back(&added);
     if (named) {
         RemoveDataSource(DataSourceComponentName(name));

@@ -33,12 +33,8 @@ std::string GetCurrentDir();
 std::string ExtractFilePath(std::string_view path);
 // "a/b/c.etl" -> "c.etl".
 std::string ExtractFileName(std::string_view path);
-// "a/b/c.etl" -> ".etl"; no extension -> "".
-std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
-// Folder rules written with "\" use the platform separator here.
-std::string NormalizePathDelimiters(std::string_view path);
 
 }  // namespace brevan

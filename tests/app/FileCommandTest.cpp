@@ -3,6 +3,7 @@
 #include "app/EncryptedFile.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,7 +19,7 @@ namespace {
 // The encrypted form of plainBytes zero bytes.
 std::string EncryptedZeros(size_t plainBytes) {
     z_stream z{};
-    deflateInit(&z, Z_BEST_SPEED);
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit failed");
     std::string zeros(1 << 20, '\0'), stream, chunk(1 << 16, '\0');
     for (size_t left = plainBytes; left > 0 || z.avail_in > 0;) {
         if (z.avail_in == 0) {
@@ -30,11 +31,13 @@ std::string EncryptedZeros(size_t plainBytes) {
         do {
             z.next_out = reinterpret_cast<Bytef*>(chunk.data());
             z.avail_out = static_cast<uInt>(chunk.size());
-            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            if (deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR)
+                throw std::runtime_error("deflate failed");
             stream.append(chunk.data(), chunk.size() - z.avail_out);
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
+    if (stream.empty()) throw std::runtime_error("deflate wrote nothing");
     std::string out = {static_cast<char>(0x78), stream[0]};
     for (size_t i = 1; i < stream.size(); ++i) out += static_cast<char>(stream[i] ^ stream[0]);
     return out;
