@@ -6,6 +6,7 @@
 #                SQLite database in a fresh folder and shows the files, the log and the window
 #   make fuzz    libFuzzer targets (clang), each run for FUZZ_SECONDS
 #   make bench   benchmarks, run by hand
+#   make lint    installs cppcheck, static analysis of src, tests, tools, fuzz and bench
 
 BUILD       ?= build
 TEST_BUILD  ?= build-test
@@ -20,6 +21,7 @@ TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc sqlite3 odbc-postgresq
 FUZZ_PACKAGES  := clang libclang-rt-14-dev
 DEMO_PACKAGES  := libsqliteodbc sqlite3
 BENCH_PACKAGES := fpc lua5.4 hyperfine sqlite3 bc
+LINT_PACKAGES  := cppcheck
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -43,10 +45,10 @@ define test_locales
 	done
 endef
 
-.PHONY: deps deps-build deps-demo deps-fuzz deps-bench build test demo fuzz bench clean
+.PHONY: deps deps-build deps-demo deps-fuzz deps-bench deps-lint build test demo fuzz bench lint clean
 
 deps:
-	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(LINT_PACKAGES))
 	$(call test_locales)
 
 deps-build:
@@ -57,6 +59,9 @@ deps-demo:
 
 deps-fuzz:
 	$(call install_missing,$(BUILD_PACKAGES) $(FUZZ_PACKAGES))
+
+deps-lint:
+	$(call install_missing,$(LINT_PACKAGES))
 
 deps-bench:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
@@ -81,6 +86,26 @@ fuzz: deps-fuzz
 
 bench: deps-bench build
 	bench/run $(BUILD)
+
+# Static analysis with pinned flags (written for Debian's cppcheck 2.10). The
+# tests are analysed with the sources, so a function only the tests call is in
+# use. One job: with -j cppcheck skips its unusedFunction check, and its build
+# folder (the other way to run it in parallel) reports template functions as
+# unused. Each suppression in lint/cppcheck-suppressions.txt says why, and
+# "information" makes a suppression that no longer matches a finding fail too.
+LINT_FLAGS := --enable=warning,style,performance,portability,unusedFunction,information \
+              --std=c++20 --platform=unix64 \
+              --library=googletest --library=posix --library=gnu \
+              --library=libcurl --library=openssl --library=zlib \
+              -I src -I tests \
+              --inline-suppr --suppressions-list=lint/cppcheck-suppressions.txt \
+              --error-exitcode=1 --quiet \
+              --template='{file}:{line}:{column}: {severity}: {message} [{id}]'
+LINT_PATHS := src tests tools fuzz bench
+
+lint: deps-lint
+	@cppcheck --version
+	cppcheck $(LINT_FLAGS) $(LINT_PATHS)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

@@ -68,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!deleted && copy != text) std::abort();
         if (deleted && copy.size() >= text.size()) std::abort();
     } catch (const Exception&) {
+        // cppcheck-suppress knownConditionTrueFalse ; the call may change copy before it throws: that is what this checks
         if (copy != text) std::abort();  // a failing call leaves the text alone
     }
     return 0;

@@ -25,7 +25,7 @@ const char* CsvTemplate =
     "[d0:][d1:][d2:][f3:0.3][g4:][s5:][s6:][k7:yyyy-mm-dd][k8:yyyy-mm-dd hh:nn:ss][d9:]";
 
 template <class TWriter>
-std::string Run(TReportDataModuleEx& module, const std::string& folder) {
+std::string Run(const TReportDataModuleEx& module, const std::string& folder) {
     TRunSettings settings;
     settings.OutputDir = folder;
     settings.SettingsFile = folder + "/settings.ini";

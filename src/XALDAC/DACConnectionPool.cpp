@@ -35,11 +35,11 @@ bool HasLine(const TStringList& params, std::string_view text) {
 }
 
 bool StillInTransaction(TODBCConnection& connection) {
-    try {
-        return connection.Connected() && connection.InTransaction();
-    } catch (...) {
-        return true;
-    }
+    // A connection that cannot say is taken as inside a transaction.
+    bool inside = true;
+    DACLogFailure("Asking a pooled connection for its transaction",
+                  [&] { inside = connection.Connected() && connection.InTransaction(); });
+    return inside;
 }
 
 }  // namespace

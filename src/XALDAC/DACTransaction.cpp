@@ -121,6 +121,7 @@ void TDACTransaction::End(bool commit, bool retaining) {
 void TDACTransaction::Commit() { End(true, false); }
 void TDACTransaction::Rollback() { End(false, false); }
 void TDACTransaction::CommitRetaining() { End(true, true); }
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TDACTransaction::RollbackRetaining() { End(false, true); }
 
 TODBCConnection* TDACTransaction::GetConnection() {
@@ -147,6 +148,7 @@ void TDACTransaction::CloseStatements() {
     }
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 int TDACTransaction::CountActiveStatements() {
     TLockGuard lock(FTransactionLock);
     if (!FConnection)
@@ -198,6 +200,20 @@ void TDACTransaction::DatabaseDestroyed() noexcept {
     TLockGuard lock(FTransactionLock);
     DACLogFailure("Releasing a transaction", [this] { GiveConnectionBack(); });
     FDefaultDatabase = nullptr;
+}
+
+TTransactionScope::TTransactionScope(TDACTransaction& transaction) : FTransaction(transaction) {
+    FTransaction.StartTransaction();
+}
+
+TTransactionScope::~TTransactionScope() {
+    if (!FCommitted)
+        DACLogFailure("Rolling back an unfinished transaction", [this] { FTransaction.Rollback(); });
+}
+
+void TTransactionScope::Commit() {
+    FTransaction.Commit();
+    FCommitted = true;
 }
 
 }  // namespace brevan

@@ -88,4 +88,21 @@ private:
     TStringList FParams;
 };
 
+// Starts a transaction on construction; leaving the scope without Commit (an
+// exception on the way) rolls it back. A failing rollback is logged, never
+// thrown over the error that caused it.
+class TTransactionScope {
+public:
+    explicit TTransactionScope(TDACTransaction& transaction);
+    ~TTransactionScope();
+    TTransactionScope(const TTransactionScope&) = delete;
+    TTransactionScope& operator=(const TTransactionScope&) = delete;
+
+    void Commit();
+
+private:
+    TDACTransaction& FTransaction;
+    bool FCommitted = false;
+};
+
 }  // namespace brevan

@@ -160,7 +160,7 @@ void TDataSet::SetFields(std::vector<std::unique_ptr<TField>> fields) {
             FFields[i]->FLayout = fields[i]->FLayout;
         return;
     }
-    for (auto& field : fields) {
+    for (const auto& field : fields) {
         const auto old = std::find_if(FFields.begin(), FFields.end(),
                                       [&](const auto& o) { return SameText(o->Name(), field->Name()); });
         if (old != FFields.end())

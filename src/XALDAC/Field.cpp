@@ -30,8 +30,9 @@ bool TryPlainDecimal(std::string_view text, double& value) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size())
         return false;
+    // "-0.00" is zero, as its canonical form says: -0.0 becomes +0.0.
     if (value == 0)
-        value = 0;  // "-0.00" is zero, as its canonical form says
+        value = 0;  // cppcheck-suppress duplicateConditionalAssign ; -0.0 compares equal to 0
     return true;
 }
 

@@ -20,7 +20,7 @@ class TODBCBlobStream {
 public:
     // A copy of the field's bytes in the current record. Writing modes fail
     // with "Field '%s' cannot be modified".
-    TODBCBlobStream(const TField& field, TBlobStreamMode mode = bmRead);
+    explicit TODBCBlobStream(const TField& field, TBlobStreamMode mode = bmRead);
 
     // At most count bytes from the position on; the number read.
     std::int64_t Read(void* buffer, std::int64_t count);

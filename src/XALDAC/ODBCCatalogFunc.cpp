@@ -1,5 +1,6 @@
 #include "XALDAC/ODBCCatalogFunc.h"
 
+#include "XALDAC/DACLog.h"
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCError.h"
 
@@ -18,7 +19,7 @@ SQLSMALLINT Len(const TCatalogArg& value) { return value ? SQL_NTS : 0; }
 
 // ---------------------------------------------------------------- statement
 
-void TODBCCatalogStatement::Prepare(TODBCConnection& connection) {
+void TODBCCatalogStatement::Prepare(const TODBCConnection& connection) {
     FDriver = &connection.Driver();
     FCursor.Driver = FDriver;
     if (!FHandle)
@@ -41,11 +42,7 @@ void TODBCCatalogStatement::OpenResult(SQLRETURN retCode) {
 // ---------------------------------------------------------------- dataset
 
 TODBCCatalogFunc::~TODBCCatalogFunc() {
-    try {
-        Close();
-    } catch (...) {
-        // nothing may leave a destructor
-    }
+    DACLogFailure("Closing a catalogue query", [this] { Close(); });
 }
 
 void TODBCCatalogFunc::CloseClient() {

@@ -24,7 +24,7 @@ public:
     TODBCCatalogStatement() : FCursor(this, false) {}
     ~TODBCCatalogStatement() override { UnPrepare(); }
 
-    void Prepare(TODBCConnection& connection);
+    void Prepare(const TODBCConnection& connection);
     void UnPrepare();
     bool Prepared() const { return static_cast<bool>(FHandle); }
     SQLHSTMT Handle() const { return FHandle.Get(); }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "XALDAC/DACLog.h"
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCEnvironment.h"
 #include "XALDAC/ODBCError.h"
@@ -56,11 +57,8 @@ TODBCConnection::TODBCConnection(TODBCEnvironment* environment) {
 
 TODBCConnection::~TODBCConnection() {
     TLockGuard lock(FConnectionLock);
-    try {
-        Close();
-    } catch (...) {
-        // The handle goes with this object whatever the driver says.
-    }
+    // The handle goes with this object whatever the driver says.
+    DACLogFailure("Closing a connection", [this] { Close(); });
     if (FConHandle) {
         ODBC().SQLDisconnect(FConHandle.Get());
         FConHandle.Reset();
@@ -170,7 +168,7 @@ void TODBCConnection::AskLogin(TStringList& lines) {
         OnLogin(*this, userName, password);
         return;
     }
-    TLoginDialog& dialog = LoginDialog();
+    const TLoginDialog& dialog = LoginDialog();
     if (!dialog || !dialog(dataSourceName, userName, password))
         throw EDatabaseError("Operation cancelled at user's request");
     lines.SetValue("UID", userName);
@@ -311,6 +309,7 @@ char TODBCConnection::QuoteChar() {
     return GetInfoText(SQL_IDENTIFIER_QUOTE_CHAR).c_str()[0];
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 SQLINTEGER TODBCConnection::LoginTimeOut() {
     if (!Connected())
         return FLoginTimeOut;
@@ -319,6 +318,7 @@ SQLINTEGER TODBCConnection::LoginTimeOut() {
     return static_cast<SQLINTEGER>(value);
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 bool TODBCConnection::SQLDescribeParamSupported() {
     return GetInfoText(SQL_DESCRIBE_PARAMETER) == "Y";
 }

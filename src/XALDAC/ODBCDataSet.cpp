@@ -49,6 +49,7 @@ void TODBCCustomDataSet::SetUniDirectional(bool value) {
     FUniDirectional = value;
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TODBCCustomDataSet::SetBufferChunks(int value) {
     CheckInactive();
     FBufferChunks = value <= 0 ? DefaultBufferChunks : value;

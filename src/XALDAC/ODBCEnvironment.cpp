@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "XALDAC/DACLog.h"
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCConnection.h"
 #include "XALDAC/ODBCError.h"
@@ -22,11 +23,8 @@ TODBCEnvironment::TODBCEnvironment() {
 
 TODBCEnvironment::~TODBCEnvironment() {
     TLockGuard lock(FEnvironmentLock);
-    try {
-        DoClose();
-    } catch (...) {
-        // Freeing must go on; the handle goes with this object.
-    }
+    // Freeing goes on; the handle goes with this object.
+    DACLogFailure("Closing the ODBC environment", [this] { DoClose(); });
     std::vector<TODBCConnection*> connections;
     connections.swap(FConnections);
     for (TODBCConnection* connection : connections)
@@ -59,11 +57,6 @@ void TODBCEnvironment::DoClose() {
 int TODBCEnvironment::ConnectionCount() const {
     TLockGuard lock(FEnvironmentLock);
     return static_cast<int>(FConnections.size());
-}
-
-TODBCConnection* TODBCEnvironment::Connections(int index) const {
-    TLockGuard lock(FEnvironmentLock);
-    return FConnections.at(index);
 }
 
 void TODBCEnvironment::CloseConnections() {

@@ -35,7 +35,6 @@ public:
     SQLHENV Handle() const { return FHandle.Get(); }
 
     int ConnectionCount() const;
-    TODBCConnection* Connections(int index) const;
     void CloseConnections();
 
     // SQLGetEnvAttr; needs an active environment.

@@ -97,6 +97,7 @@ bool CarriesRecords(SQLRETURN retCode) {
 EODBCError::EODBCError(SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN retCode)
     : EODBCError(ReadDiagnostics(handleType, handle, retCode), retCode) {}
 
+// cppcheck-suppress passedByValue ; taken by value so that its records move into the exception
 EODBCError::EODBCError(TDiagnostics diagnostics, SQLRETURN retCode)
     : EDatabaseError(diagnostics.Message), FDiagRecs(std::move(diagnostics.Records)), FRetCode(retCode) {}
 

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "XALDAC/DACLog.h"
+
 namespace brevan {
 
 namespace {
@@ -33,11 +35,7 @@ private:
 TODBCQuery::TODBCQuery() = default;
 
 TODBCQuery::~TODBCQuery() {
-    try {
-        Close();
-    } catch (...) {
-        // nothing may leave a destructor
-    }
+    DACLogFailure("Closing query " + Name, [this] { Close(); });
 }
 
 std::unique_ptr<TODBCStatement> TODBCQuery::CreateStatement() { return std::make_unique<TODBCStatement>(); }
@@ -67,6 +65,7 @@ void TODBCQuery::SetSQL(const TStringList& lines) {
 
 std::string TODBCQuery::Text() { return Statement().SQL().Text(); }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 bool TODBCQuery::ParamCheck() { return Statement().ParamCheck; }
 
 void TODBCQuery::SetParamCheck(bool value) { Statement().ParamCheck = value; }

@@ -543,6 +543,7 @@ void TODBCSQLVAR::SetAsSmallInt(std::int16_t value) {
     }
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TODBCSQLVAR::SetAsWord(std::uint16_t value) {
     Clear();
     switch (FSQLType) {
@@ -714,6 +715,7 @@ void TODBCSQLVAR::SetAsTime(TDateTime value) {
     }
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TODBCSQLVAR::SetAsGuid(const SQLGUID& value) {
     Clear();
     StoreFixed(&value, 16, SQL_C_GUID, SQL_GUID);

@@ -405,7 +405,7 @@ void TODBCCustomStatement::Execute() {
             // The value given to the first of several same-named parameters
             // reaches all of them.
             for (int i = 0; i < FParams->Count(); ++i) {
-                TODBCParam& first = (*FParams)[i];
+                const TODBCParam& first = (*FParams)[i];
                 for (int j = i + 1; j < FParams->Count(); ++j) {
                     TODBCParam& later = (*FParams)[j];
                     if (!SameText(first.Name(), later.Name()))

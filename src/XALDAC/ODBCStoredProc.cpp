@@ -162,6 +162,7 @@ TODBCParam& TODBCStoredProc::ParamByName(const std::string& name) {
     return TODBCQuery::Params().ParamByName(name);
 }
 
+// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TODBCStoredProc::ExecProc() {
     CheckInactive();
     if (!Prepared())

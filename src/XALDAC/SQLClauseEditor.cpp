@@ -195,7 +195,7 @@ void TSQLClauseEditor::Parse() {
             rec.End = static_cast<int>(FText.size());
 }
 
-void TSQLClauseEditor::StoreAndParse(std::string text) {
+void TSQLClauseEditor::StoreAndParse(const std::string& text) {
     FText = RemoveBlankLines(text);
     FLastParsed = FText;
     Parse();

@@ -37,7 +37,7 @@ private:
     void Parse();
     void ResetPositions();
     int MatchKeyword(const std::string& upper, size_t position, const std::string& keyword) const;
-    void StoreAndParse(std::string text);
+    void StoreAndParse(const std::string& text);
     void InsertClause(int index, const std::string& clause);
 
     std::string FText;

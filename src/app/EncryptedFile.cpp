@@ -1,5 +1,6 @@
 #include "app/EncryptedFile.h"
 
+#include "app/RunLog.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/StrUtils.h"
@@ -96,10 +97,19 @@ std::string DecodeBytes(const std::string& encrypted, size_t maxPlainSize) {
     return Inflater().Run(stream, maxPlainSize);
 }
 
+namespace {
+
+void LogOwnerNotice(const std::string& notice) {
+    if (!notice.empty())
+        WriteLog("Warning: " + notice);
+}
+
+}  // namespace
+
 void EncodeFile(const std::string& source, const std::string& destination) {
     std::string plain = ReadFileBytes(source);
     if (HasEncryptedHeader(plain)) return;
-    WriteFileAtomic(destination, EncodeBytes(plain));
+    LogOwnerNotice(WriteFileAtomic(destination, EncodeBytes(plain)));
 }
 
 bool DecodeToStream(const std::string& file, std::string& output) {
@@ -115,7 +125,7 @@ bool DecodeToStream(const std::string& file, std::string& output) {
 
 void DecodeFileInPlace(const std::string& file) {
     std::string plain;
-    if (DecodeToStream(file, plain)) WriteFileAtomic(file, plain);
+    if (DecodeToStream(file, plain)) LogOwnerNotice(WriteFileAtomic(file, plain));
 }
 
 std::string LoadScriptText(const std::string& file) {

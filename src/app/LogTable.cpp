@@ -127,7 +127,9 @@ void WriteLogToDB(const std::string& scriptFile, const std::string& logTableValu
             LogLines({ErrorHeader, SavingFailed, e.what()});
         }
     } catch (...) {
-        // The text log itself never fails; nothing else can reach here.
+        // Only a failure that is no exception at all (or a bad allocation
+        // while reporting one) reaches here.
+        WriteLog("Log table: an unknown error while saving the summary of " + scriptFile);
     }
 }
 

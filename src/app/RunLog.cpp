@@ -1,5 +1,6 @@
 #include "app/RunLog.h"
 
+#include "XALDAC/DACLog.h"
 #include "app/Settings.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -108,6 +109,10 @@ void WriteLog(std::string_view message) {
         error = e.what();
     }
     ReportFailureOnce(error);
+}
+
+void LogDataAccessFailures() {
+    SetDACLogSink([](const std::string& message) { WriteLog(message); });
 }
 
 void WriteLogGated(int logType, std::string_view message) {

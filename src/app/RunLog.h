@@ -18,6 +18,9 @@ bool LogTypeWritesTable(int logType);
 // cannot be written is reported once on standard error; later entries that
 // fail are dropped without a word and without waiting.
 void WriteLog(std::string_view message);
+// Sends what the data-access layer cannot raise (clean-up failures in
+// destructors) into the run log instead of standard error.
+void LogDataAccessFailures();
 // WriteLog when the log type asks for the text log (1 or 3).
 void WriteLogGated(int logType, std::string_view message);
 

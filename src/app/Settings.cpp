@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/AppGlobals.h"
+#include "app/RunLog.h"
 #include "app/SettingsKeys.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
@@ -125,22 +126,13 @@ void WriteSettings(TSettingKind kind, std::string_view section, const std::strin
     TLockGuard guard(SettingsLock());
     TIniFile ini(ResolveFile(file));
     for (const auto& [key, value] : values) ini.WriteString(section, key, KindText(kind, value));
-    ini.UpdateFile(0600);
+    if (const std::string notice = ini.UpdateFile(0600); !notice.empty())
+        WriteLog("Warning: " + notice);
 }
 
 std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, std::string_view def,
                                 const std::string& file) {
     return std::get<std::int64_t>(ReadSetting(TSettingKind::Integer, section, key, file, def));
-}
-
-double ReadFloatSetting(std::string_view section, std::string_view key, std::string_view def,
-                        const std::string& file) {
-    return std::get<double>(ReadSetting(TSettingKind::Float, section, key, file, def));
-}
-
-bool ReadBooleanSetting(std::string_view section, std::string_view key, std::string_view def,
-                        const std::string& file) {
-    return std::get<bool>(ReadSetting(TSettingKind::Boolean, section, key, file, def));
 }
 
 std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,

@@ -48,10 +48,6 @@ void WriteSettings(TSettingKind kind, std::string_view section, const std::strin
 
 std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, std::string_view def,
                                 const std::string& file = "");
-double ReadFloatSetting(std::string_view section, std::string_view key, std::string_view def,
-                        const std::string& file = "");
-bool ReadBooleanSetting(std::string_view section, std::string_view key, std::string_view def,
-                        const std::string& file = "");
 std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,
                             const std::string& file = "");
 // A date stored as a day number; a fractional part is cut to whole days. A

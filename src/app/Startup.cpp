@@ -169,6 +169,7 @@ int RunStartup(int argc, char** argv) {
     }
 
     InstallStopSignals(LogStop);
+    LogDataAccessFailures();
     // Scripts are written in one dialect; each product's rules rewrite them.
     SQLTransformations().SetEnabled(true);
     AutoMode = false;

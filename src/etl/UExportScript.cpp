@@ -222,9 +222,9 @@ void TExportScript::BindGroupParams() {
     }
 }
 
-void TExportScript::AddGroupColumnsAsParams(TDataSet& group) {
+void TExportScript::AddGroupColumnsAsParams(const TDataSet& group) {
     for (int i = 0; i < group.FieldCount(); ++i) {
-        TField& field = group.Fields(i);
+        const TField& field = group.Fields(i);
         if (FParams.FindParam(field.Name())) continue;
         AddParam(field.DataType(), field.Name(), false, field.IsNull() ? Variant::Null() : field.AsVariant());
     }
@@ -239,7 +239,7 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
     LogText(" EXPORT");
     std::string paramText = "   Params:";
     for (int i = 0; i < group.FieldCount(); ++i) {
-        TField& field = group.Fields(i);
+        const TField& field = group.Fields(i);
         paramText += "\r\n   " + field.Name() + "  : " + field.AsString();
         if (TDACParam* param = FParams.FindParam(field.Name()))
             param->SetValue(field.IsNull() ? Variant::Null() : field.AsVariant());

@@ -70,7 +70,7 @@ private:
     void StartProgramsForFiles(const TWriterResult& written);
     void StartProgram(const std::string& program, const std::vector<std::string>& arguments);
     void BindGroupParams();
-    void AddGroupColumnsAsParams(TDataSet& group);
+    void AddGroupColumnsAsParams(const TDataSet& group);
     void SetDayParams(int day);
     void HandParamsToDataSets();
     void LogText(const std::string& text);

@@ -32,12 +32,9 @@ TExportScriptInterface::TExportScriptInterface(const std::string& scriptsDir, co
     Settings.Source.Type = typeSourceDB;
     Settings.Source.Server = serverSourceDB;
     Settings.Source.Database = databaseSourceDB;
-    try {
-        ConnectDatabase();
-        LoadStores();
-    } catch (const std::exception& e) {
-        throw Exception(e.what());
-    }
+    // An error leaves as it is, an ODBC error with its diagnostic records.
+    ConnectDatabase();
+    LoadStores();
 }
 
 TExportScriptInterface::~TExportScriptInterface() = default;
@@ -48,6 +45,7 @@ const std::vector<TStore>& TExportScriptInterface::LoadStores() {
     return FStoresList;
 }
 
+// cppcheck-suppress unusedFunction ; called by the window (next step of the product) to list the scripts to tick
 const std::vector<TFileScript>& TExportScriptInterface::LoadFilesScript() {
     FScriptList->Load();
     FFileScriptList.clear();
@@ -76,6 +74,7 @@ TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
 }
 
 bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TStringList& selectedScripts) {
+    // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     const TRunSettings fromFile = LoadRunSettings(Settings.SettingsFile, GetCurrentDir());
     TRunSettings settings = Settings;
@@ -94,6 +93,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
 }
 
 bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
+    // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();
     WriteLog(" " + Settings.FormatsDescription);

@@ -32,8 +32,8 @@ void TExportOutput::Commit() {
     FFile.reset();
 }
 
-TSpoolFile::TSpoolFile(const std::string& folder) {
-    FPath = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder) + ".spool.XXXXXX";
+TSpoolFile::TSpoolFile(const std::string& folder)
+    : FPath(IncludeTrailingPathDelimiter(folder.empty() ? "." : folder) + ".spool.XXXXXX") {
     RemoveAbandonedTemporaryFiles(FPath);
     TFileDescriptor file(CreateTemporaryFile(FPath));
     if (!file.IsOpen())

@@ -41,6 +41,8 @@ public:
     bool Publishable() const { return FRows > 0 && !FPath.empty(); }
     // Publishes the file under its name.
     void Commit();
+    // After Commit: "" or why the file changed owner (AtomicOutputFile.h).
+    std::string OwnerNotice() const { return FFile ? FFile->OwnerNotice() : std::string(); }
 
 private:
     std::string FPath;

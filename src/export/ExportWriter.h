@@ -40,7 +40,7 @@ struct TWriterContext {
     // Where uploads wait before a retry and log it (the run log by default).
     THttpUploadHooks UploadHooks = DefaultUploadHooks();
     // Where the writer's warnings go (the run log when empty).
-    std::function<void(std::string_view)> WarningLog;
+    std::function<void(std::string_view)> WarningLog = {};
 };
 
 struct TWriterResult {

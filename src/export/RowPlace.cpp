@@ -13,8 +13,10 @@ constexpr size_t kMaxValueChars = 64;
 std::string ValueText(const TField& field) {
     try {
         std::string text = field.AsString();
-        if (Utf8Length(text) > kMaxValueChars)
-            text = text.substr(0, Utf8Offset(text, kMaxValueChars)) + "...";
+        if (Utf8Length(text) > kMaxValueChars) {
+            text.resize(Utf8Offset(text, kMaxValueChars));
+            text += "...";
+        }
         return "\"" + text + "\"";
     } catch (const std::exception&) {
         return "a value that cannot be shown as text";

@@ -34,7 +34,6 @@ TRunProgress& NoRunProgress();
 class TRunCancel {
 public:
     void Cancel() { FCancelled.store(true); }
-    bool Cancelled() const;
     // Raises EAbort "Run cancelled" (or the stop signal's text) when asked to stop.
     void ThrowIfCancelled() const;
 

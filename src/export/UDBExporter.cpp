@@ -1,5 +1,6 @@
 #include "export/UDBExporter.h"
 
+#include "XALDAC/DACLog.h"
 #include "XALDAC/DACSQL.h"
 #include "app/ConnectionProfiles.h"
 #include "rtl/StrUtils.h"
@@ -24,11 +25,10 @@ public:
             FFields.push_back(dataSet.FindField(params[i].Name()));
     }
     ~TRowStatement() {
-        try {
+        DACLogFailure("Closing a statement of the database writer", [this] {
             if (FStatement.IsCursorOpen())
                 FStatement.Close();
-        } catch (...) {
-        }
+        });
     }
 
     bool InUse() const { return FInUse; }
@@ -60,15 +60,9 @@ TDBExporter::TDBExporter(const TWriterContext& context)
 }
 
 TDBExporter::~TDBExporter() {
-    try {
-        DestTransaction->SetActive(false);
-    } catch (...) {
-    }
+    // The transaction rolls back what it still holds when it goes.
     DestTransaction.reset();
-    try {
-        DestinationDB->Close();
-    } catch (...) {
-    }
+    DACLogFailure("Closing the destination database", [this] { DestinationDB->Close(); });
 }
 
 void TDBExporter::ReadConfiguration() {
@@ -97,20 +91,12 @@ void TDBExporter::ExecuteScript(const std::string& key) {
 }
 
 void TDBExporter::ExportData() {
-    DestTransaction->StartTransaction();
-    try {
-        ExecuteScript("START_SCRIPT");
-        for (const TPlannedDataSet& planned : DataSets())
-            ExportDataSet(planned);
-        ExecuteScript("END_SCRIPT");
-        DestTransaction->Commit();
-    } catch (...) {
-        try {
-            DestTransaction->Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    TTransactionScope transaction(*DestTransaction);
+    ExecuteScript("START_SCRIPT");
+    for (const TPlannedDataSet& planned : DataSets())
+        ExportDataSet(planned);
+    ExecuteScript("END_SCRIPT");
+    transaction.Commit();
 }
 
 void TDBExporter::ExportDataSet(const TPlannedDataSet& planned) {

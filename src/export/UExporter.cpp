@@ -112,6 +112,8 @@ void TBaseExporter::Publish(TExportOutput& output) {
         FRunFiles->CheckNew(output.Path());
     FTemplates.SaveCounters();
     output.Commit();
+    if (const std::string notice = output.OwnerNotice(); !notice.empty())
+        LogWarning("Warning: " + notice);
     FPublished.Add(output.Path());
     if (FRunFiles)
         FRunFiles->Add(output.Path());

@@ -69,6 +69,7 @@ void CallScriptRoutine(Ctx& c, const Routine& r, Fill fill, Take take) {
     SourcePos pos = c.Pos;
     c.Fp = frame;
     ++c.Depth;
+    // cppcheck-suppress unreadVariable ; read by the guard's destructor
     guard.entered = true;
     if (r.Body->Exec(c) == Flow::Goto) throw ERuntimeError(ErrorCode::ErInternalError, "Label not found");
     if (r.ResultSlot >= 0) take(frame[r.ResultSlot], plain[r.ResultSlot] != 0);
@@ -157,7 +158,7 @@ int64_t CallExpr::Int(Ctx& c) const {
         return v.I;
     }
     int64_t result = 0;
-    CallScript(c, [&result](Value& res, bool) { result = res.I; });
+    CallScript(c, [&result](const Value& res, bool) { result = res.I; });
     return result;
 }
 

@@ -291,7 +291,7 @@ ExprPtr Compiler::Operator(const AstNode& n, const Type* want, ExprPtr l) {
             }
         }
         cat->Constant = true;
-        for (auto& p : cat->Parts) cat->Constant = cat->Constant && p->Constant;
+        for (const auto& p : cat->Parts) cat->Constant = cat->Constant && p->Constant;
         return cat;
     }
     if (lt->Kind == TypeKind::Set && rt->Kind == TypeKind::Set &&

@@ -7,15 +7,6 @@
 
 namespace brevan::pascal {
 
-namespace {
-struct TypeName {
-    const char* Name;
-    TypeKind Kind;
-    IntKind Int;
-    RealKind Real;
-};
-}  // namespace
-
 Environment::Environment() {
     auto intType = [&](const char* name, IntKind k) {
         Type* t = NewType(TypeKind::Integer, name);
@@ -128,7 +119,7 @@ Signature* Environment::NewSignature() {
     return signatures_.back().get();
 }
 
-ClassInfo* Environment::NewClass(std::string name, const ClassInfo* parent) {
+ClassInfo* Environment::NewClass(const std::string& name, const ClassInfo* parent) {
     classes_.push_back(std::make_unique<ClassInfo>());
     ClassInfo* c = classes_.back().get();
     c->Name = name;

@@ -56,7 +56,7 @@ public:
 
     Type* NewType(TypeKind kind, std::string name = {});
     Routine* NewRoutine();
-    ClassInfo* NewClass(std::string name, const ClassInfo* parent);
+    ClassInfo* NewClass(const std::string& name, const ClassInfo* parent);
     Signature* NewSignature();
 
     // Registration by declaration text ("function F(A: Integer): string;").

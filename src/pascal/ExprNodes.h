@@ -29,6 +29,7 @@ public:
         LValue = true;
         Stable = true;
     }
+    // cppcheck-suppress constParameter ; hands out the variable's slot in the frame for writing
     Value& At(Ctx& c) const { return Global ? c.Globals[Slot] : c.Fp[Slot]; }
     Value* Ref(Ctx& c) const override { return &At(c); }
     void Eval(Ctx& c, Value& out) const override { CopyValue(out, At(c)); }
@@ -74,7 +75,7 @@ struct IntOperand {
     int64_t LK = 0, RK = 0;
 
     void Bind(const Expr* e);
-    static int64_t Leaf(Ctx& c, uint8_t kind, int64_t k) {
+    static int64_t Leaf(const Ctx& c, uint8_t kind, int64_t k) {
         return kind == 1 ? c.Fp[k].I : kind == 3 ? c.Globals[k].I : k;
     }
     int64_t Pair(Ctx& c) const;
@@ -115,7 +116,7 @@ public:
     }
     Value* RefKeep(Ctx& c, std::shared_ptr<Box>& keeper) const override {
         if (!LValue) return nullptr;
-        Value& record = *Base->Ref(c);
+        const Value& record = *Base->Ref(c);
         Value* p = &At(record, Index);
         keeper = record.H;
         return p;
@@ -164,7 +165,7 @@ public:
     Value* RefKeep(Ctx& c, std::shared_ptr<Box>& keeper) const override {
         if (!LValue) return nullptr;
         int64_t i = Index->Int(c);
-        Value& arr = *Base->Ref(c);
+        const Value& arr = *Base->Ref(c);
         Value* p = At(arr, i);
         keeper = arr.H;
         return p;

@@ -80,6 +80,7 @@ T& Self(NativeCall& c) {
 TStringList& List(NativeCall& c) { return Self<StringListBox>(c).List; }
 StringListBox& ListOf(NativeCall& c) { return Self<StringListBox>(c); }
 
+// cppcheck-suppress constParameterCallback ; the constructor a script class registers: every constructor of the table takes the call the same way
 std::shared_ptr<ObjectBox> NewStringList(NativeCall& c) {
     auto box = std::make_shared<StringListBox>();
     box->Budget = c.C.Budget;

@@ -32,6 +32,7 @@ void RegisterDateLibrary(Environment& env) {
              SetBool(c, ok);
          }},
         {"procedure DecodeDate(DateTime: TDateTime; var Year, Month, Day: Word)",
+         // cppcheck-suppress constParameter ; a script routine the script host registers; it writes its var parameters through the call
          [](NativeCall& c) {
              int y, m, d;
              DecodeDate(c.Real(0), y, m, d);
@@ -40,6 +41,7 @@ void RegisterDateLibrary(Environment& env) {
              c.Arg(3).I = d;
          }},
         {"procedure DecodeTime(DateTime: TDateTime; var Hour, Min, Sec, MSec: Word)",
+         // cppcheck-suppress constParameter ; a script routine the script host registers; it writes its var parameters through the call
          [](NativeCall& c) {
              int h, n, s, ms;
              DecodeTime(c.Real(0), h, n, s, ms);

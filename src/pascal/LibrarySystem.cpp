@@ -1,4 +1,5 @@
 // Conversions, maths and the error routines.
+#include "pascal/Errors.h"
 #include "pascal/ExprNodes.h"
 #include "pascal/Library.h"
 
@@ -23,7 +24,7 @@ double MathResult(double r) {
 }
 
 // Format's arguments from an array of const.
-std::string FormatValues(NativeCall& c) {
+std::string FormatValues(const NativeCall& c) {
     std::vector<FormatArg> args;
     const Value& list = c.Arg(1);
     if (auto* l = AsList(list)) {
@@ -41,15 +42,21 @@ std::string FormatValues(NativeCall& c) {
     return Format(c.Str(0), std::span<const FormatArg>(args.data(), args.size()), Formats(c));
 }
 
+// "(ErNoError, erCannotImport, ..., erCustomError)": every error code under
+// the name scripts know it by, in the engine's order.
+std::string ErrorCodeEnumeration() {
+    std::string text = "(";
+    for (int i = 0; i <= static_cast<int>(ErrorCode::erCustomError); ++i) {
+        if (i > 0) text += ", ";
+        text += ErrorCodeName(static_cast<ErrorCode>(i));
+    }
+    return text + ")";
+}
+
 }  // namespace
 
 void RegisterSystemLibrary(Environment& env) {
-    env.AddType("TIFException",
-                "(ErNoError, erCannotImport, erInvalidType, ErInternalError, erInvalidHeader, erInvalidOpcode, "
-                "erInvalidOpcodeParameter, erNoMainProc, erOutOfGlobalVarsRange, erOutOfProcRange, ErOutOfRange, "
-                "erOutOfStackRange, ErTypeMismatch, erUnexpectedEof, erVersionError, ErDivideByZero, ErMathError, "
-                "erCouldNotCallProc, erOutofRecordRange, erOutOfMemory, erException, erNullPointerException, "
-                "erNullVariantError, erInterfaceNotSupported, erCustomError)");
+    env.AddType("TIFException", ErrorCodeEnumeration());
     env.AddConstant("Pi", env.T.Extended, Value::Real(M_PI));
     RegisterTable(env, {
         {"function IntToStr(I: Int64): string", [](NativeCall& c) { SetStr(c, IntToStr(c.Int(0))); }},
@@ -90,6 +97,7 @@ void RegisterSystemLibrary(Environment& env) {
         {"procedure RaiseException(Ex: TIFException; Param: string)",
          [](NativeCall& c) { throw ERuntimeError(static_cast<ErrorCode>(c.Int(0)), c.Str(1)); }},
         {"procedure RaiseLastException",
+         // cppcheck-suppress constParameter ; a script routine the script host registers: every routine of the table takes the call the same way
          [](NativeCall& c) {
              if (c.C.ExCode != ErrorCode::ErNoError) throw ERuntimeError(c.C.ExCode, c.C.ExParam);
          }},

@@ -118,7 +118,7 @@ private:
     }
 
     struct DepthGuard {
-        DepthGuard(Parser& p, int add = 1) : p(p), add(add) {
+        explicit DepthGuard(Parser& p, int add = 1) : p(p), add(add) {
             p.depth_ += add;
             if (p.depth_ > kMaxDepth) throw ECompileError(p.Pos(), "Program nested too deeply");
             p.NoteHeight(p.Pos());

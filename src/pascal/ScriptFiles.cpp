@@ -73,7 +73,7 @@ std::string ReadScriptFile(Ctx& c, const std::string& path) {
     return data;
 }
 
-void WriteScriptFile(Ctx& c, const std::string& path, const std::string& bytes) {
+void WriteScriptFile(const Ctx& c, const std::string& path, const std::string& bytes) {
     CheckAllowed(c);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail("Cannot write file", path, "not a regular file");

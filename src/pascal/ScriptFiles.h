@@ -14,6 +14,6 @@ namespace brevan::pascal {
 // left is erOutOfMemory before anything is read.
 std::string ReadScriptFile(Ctx& c, const std::string& path);
 // Replaces the regular file (or creates it) with the bytes, atomically.
-void WriteScriptFile(Ctx& c, const std::string& path, const std::string& bytes);
+void WriteScriptFile(const Ctx& c, const std::string& path, const std::string& bytes);
 
 }  // namespace brevan::pascal

@@ -42,8 +42,8 @@ void TranslateLabel(TXMLNode* label) {
 }
 
 // The element's text column of the current row (a null is empty).
-std::string ColumnText(TDACSQL& sql, int index) {
-    TODBCColumn& column = sql.Fields(index);
+std::string ColumnText(const TDACSQL& sql, int index) {
+    const TODBCColumn& column = sql.Fields(index);
     return column.IsNull() ? std::string() : column.AsMemo();
 }
 

@@ -55,6 +55,7 @@ void RegisterRoutines(pascal::ScriptEngine& e) {
     e.AddFunction("procedure DS_Free(Handle : Integer)", [](NativeCall& c) { Host().DS_Free(Handle(c)); });
     e.AddFunction("function DS_Execute(Str : String): Integer",
                   [](NativeCall& c) { c.Result = Value::Int(Host().DS_Execute(c.Str(0))); });
+    // cppcheck-suppress constParameter ; a script routine the script host registers: every routine of the table takes the call the same way
     e.AddFunction("procedure ShowMessage(Str : String)", [](NativeCall& c) { Host().ShowMessage_(c.Str(0)); });
     e.AddFunction("function DS_EOF(Handle : Integer):Boolean",
                   [](NativeCall& c) { c.Result = Value::Bool(Host().DS_EOF(Handle(c))); });
@@ -65,6 +66,7 @@ void RegisterRoutines(pascal::ScriptEngine& e) {
                   [](NativeCall& c) { c.Result = Value::Str(Host().GetParamValue(c.Str(0))); });
     e.AddFunction("function GetParamValue(Name : String) : string; ",
                   [](NativeCall& c) { c.Result = Value::Str(Host().GetParamValue(c.Str(0))); });
+    // cppcheck-suppress constParameter ; a script routine the script host registers: every routine of the table takes the call the same way
     e.AddFunction("procedure SetParamValue(Name : String; Value : Variant) ", [](NativeCall& c) {
         Host().SetParamValue(c.Str(0), pascal::FromScriptValue(c.Arg(1)));
     });

@@ -112,7 +112,7 @@ void TScript::DS_Next(int handle) {
 }
 
 TFieldResultValue TScript::DS_GetFieldByName(int handle, const std::string& fieldName) {
-    TODBCColumn& field = Dataset(handle).Statement->FieldByName(fieldName);
+    const TODBCColumn& field = Dataset(handle).Statement->FieldByName(fieldName);
     TFieldResultValue value;
     value.AsString = field.AsString();
     value.AsInteger = ValueOr0<std::int32_t>([&] { return field.AsInteger(); });

@@ -60,6 +60,7 @@ TReportDataModuleEx::~TReportDataModuleEx() {
     } catch (const std::exception& error) {
         WriteLog("Clearing the datasets: " + std::string(error.what()));
     } catch (...) {
+        WriteLog("Clearing the datasets: unknown error");
     }
     FreeComponents();
 }
@@ -219,8 +220,8 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
     if (!masterName.empty())
         if (TDataSource* source = FindDataSource(DataSourceComponentName(masterName)))
             query->SetDataSource(source);
-    TODBCQuery& added = *query;
     FQueries.push_back({std::move(query), onDestroy});
+    TODBCQuery& added = *FQueries.back().Query;
     FDataSetList.push_back(&added);
     if (named) {
         RemoveDataSource(DataSourceComponentName(name));

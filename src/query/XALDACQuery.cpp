@@ -88,6 +88,7 @@ TXALDACQuery::~TXALDACQuery() {
     } catch (const std::exception& error) {
         WriteLog("Closing query " + Name + ": " + error.what());
     } catch (...) {
+        WriteLog("Closing query " + Name + ": unknown error");
     }
 }
 

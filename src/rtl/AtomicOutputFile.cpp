@@ -87,36 +87,24 @@ TAtomicOutputFile::~TAtomicOutputFile() {
 }
 
 // The new file takes the old one's owner and group; when the process may not
-// give it those, the content is copied into the old file instead of renamed.
+// give it those, it stays the process's and the notice says so.
 void TAtomicOutputFile::PrepareOwnership() {
     if (!exists_ || (uid_ == ::geteuid() && gid_ == ::getegid())) return;
-    if (::fchown(Descriptor(), uid_, gid_) != 0) copyAtCommit_ = true;
+    if (::fchown(Descriptor(), uid_, gid_) == 0) return;
+    ownerNotice_ = "The file \"" + path_ + "\" belonged to user " + std::to_string(uid_) + " and group " +
+                   std::to_string(gid_) + "; this run may not give a file away, so the new one belongs to user " +
+                   std::to_string(::geteuid()) + " and group " + std::to_string(::getegid());
 }
 
 void TAtomicOutputFile::Write(std::string_view bytes) { file_.Write(bytes); }
-
-void TAtomicOutputFile::CopyIntoTarget() {
-    TFileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (!out.IsOpen()) throw EFileError(SystemErrorText("Cannot write file", path_));
-    file_.ReadAll([&](std::string_view block) { WriteAllBytes(out.Get(), block, path_); });
-    if (::fsync(out.Get()) != 0 || ::close(out.Release()) != 0) {
-        throw EFileError(SystemErrorText("Cannot write file", path_));
-    }
-}
 
 void TAtomicOutputFile::Commit() {
     if (temp_.empty()) return;
     file_.Flush();
     if (::fsync(Descriptor()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
-    if (copyAtCommit_) {
-        CopyIntoTarget();
-        file_.File().Reset();
-        DeleteTemporaryFile(temp_);
-    } else {
-        if (::close(file_.File().Release()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
-        if (!PublishTemporaryFile(temp_, target_)) throw EFileError(SystemErrorText("Cannot replace file", path_));
-        SyncFolder(target_);
-    }
+    if (::close(file_.File().Release()) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+    if (!PublishTemporaryFile(temp_, target_)) throw EFileError(SystemErrorText("Cannot replace file", path_));
+    SyncFolder(target_);
     temp_.clear();
 }
 

@@ -7,9 +7,11 @@
 //
 // What the user had is kept: a symbolic link stays a link and the file it
 // points to is replaced; an existing file keeps its mode and, where the
-// process may set it, its owner and group (otherwise the new content is
-// copied into the existing file at Commit). A file the user may not write, or
-// one that is not a regular file, is refused before anything is written.
+// process may set it, its owner and group. Where it may not, the new file is
+// still renamed over the old one (never written into it in place, which a
+// crash would leave short) and OwnerNotice says whose it was. A file the user
+// may not write, or one that is not a regular file, is refused before
+// anything is written.
 #pragma once
 
 #include "rtl/BufferedFile.h"
@@ -33,6 +35,10 @@ public:
     // that fails; the target is then untouched.
     void Commit();
 
+    // After Commit: "" when the file kept its owner and group, else a
+    // sentence for the log naming the file and the owner it had.
+    const std::string& OwnerNotice() const { return ownerNotice_; }
+
     // The name given, and the file actually replaced (the end of its links).
     const std::string& Path() const { return path_; }
     const std::string& TargetPath() const { return target_; }
@@ -40,7 +46,6 @@ public:
 private:
     mode_t InspectTarget(mode_t newFileMode);
     void PrepareOwnership();
-    void CopyIntoTarget();
     int Descriptor() { return file_.File().Get(); }
 
     std::string path_;
@@ -48,7 +53,7 @@ private:
     std::string temp_;
     TBufferedFile file_;  // the temporary file; errors name path_
     bool exists_ = false;
-    bool copyAtCommit_ = false;
+    std::string ownerNotice_;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
 };

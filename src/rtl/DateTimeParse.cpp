@@ -40,7 +40,6 @@ public:
         return pos_ >= s_.size();
     }
     size_t Pos() const { return pos_; }
-    void SetPos(size_t p) { pos_ = p; }
 
     // Digits after optional blanks; digits receives their count.
     bool Number(int& value, int& digits) {
@@ -88,10 +87,11 @@ int ExpandTwoDigitYear(int year, int window) {
 }
 
 bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& date) {
-    int n1, n2, n3, l1, l2, l3;
+    int n1, n2, l1, l2;
     if (!sc.Number(n1, l1) || !sc.Text(fs.DateSeparator) || !sc.Number(n2, l2)) return false;
-    int y, m, d, yearDigits;
+    int y, m, d;
     if (sc.Text(fs.DateSeparator)) {
+        int n3, l3, yearDigits;
         if (!sc.Number(n3, l3)) return false;
         DateOrder order = DateOrderOf(fs.ShortDateFormat);
         if (l1 > 2) order = DateOrder::YMD;  // 2026-01-05 whatever the order

@@ -47,10 +47,11 @@ std::string ReadFileBytes(const std::string& path) {
     return data;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+std::string WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
     TAtomicOutputFile out(path, mode);
     out.Write(bytes);
     out.Commit();
+    return out.OwnerNotice();
 }
 
 bool FileExists(const std::string& path) {
@@ -84,12 +85,6 @@ std::string ExtractFileName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string ExtractFileExt(std::string_view path) {
-    std::string name = ExtractFileName(path);
-    size_t dot = name.find_last_of('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 std::string ChangeFileExt(std::string_view path, std::string_view ext) {
     size_t nameStart = ExtractFilePath(path).size();
     size_t dot = path.find_last_of('.');
@@ -106,14 +101,6 @@ std::string IncludeTrailingPathDelimiter(std::string_view path) {
 std::string ExcludeTrailingPathDelimiter(std::string_view path) {
     std::string out(path);
     while (out.size() > 1 && out.back() == PathDelim) out.pop_back();
-    return out;
-}
-
-std::string NormalizePathDelimiters(std::string_view path) {
-    std::string out(path);
-    for (char& c : out) {
-        if (c == '\\') c = PathDelim;
-    }
     return out;
 }
 

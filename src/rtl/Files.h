@@ -14,7 +14,9 @@ std::string ReadFileBytes(const std::string& path);
 // Replaces the file whole through TAtomicOutputFile (AtomicOutputFile.h): a
 // temporary file in the same folder, flushed to disk and renamed over the old
 // one. A new file gets mode; an existing one keeps its mode, owner and links.
-void WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+// Returns "" or, when the file could not keep its owner, the sentence that
+// says whose it was (TAtomicOutputFile::OwnerNotice) for the caller's log.
+std::string WriteFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 
 // Writes every byte to fd; raises EFileError naming path when that fails.
 void WriteAllBytes(int fd, std::string_view bytes, const std::string& path);
@@ -31,12 +33,8 @@ std::string GetCurrentDir();
 std::string ExtractFilePath(std::string_view path);
 // "a/b/c.etl" -> "c.etl".
 std::string ExtractFileName(std::string_view path);
-// "a/b/c.etl" -> ".etl"; no extension -> "".
-std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
-// Folder rules written with "\" use the platform separator here.
-std::string NormalizePathDelimiters(std::string_view path);
 
 }  // namespace brevan

@@ -125,6 +125,6 @@ std::string TIniFile::ToText() const {
     return text;
 }
 
-void TIniFile::UpdateFile(mode_t mode) const { WriteFileAtomic(fileName_, ToText(), mode); }
+std::string TIniFile::UpdateFile(mode_t mode) const { return WriteFileAtomic(fileName_, ToText(), mode); }
 
 }  // namespace brevan

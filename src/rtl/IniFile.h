@@ -32,7 +32,8 @@ public:
     std::string ToText() const;
     void SetText(std::string_view text);
     // Writes the whole file (temporary file, then rename); a new file gets mode.
-    void UpdateFile(mode_t mode = 0644) const;
+    // Returns "" or why the file changed owner (WriteFileAtomic).
+    std::string UpdateFile(mode_t mode = 0644) const;
 
 private:
     struct Entry {

@@ -3,7 +3,6 @@
 #include "rtl/Files.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,7 +10,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -27,10 +25,6 @@ std::string GetExecutablePath() {
 }
 
 std::string GetExecutableDir() { return ExtractFilePath(GetExecutablePath()); }
-
-void SleepMilliseconds(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 namespace {
 

@@ -11,8 +11,6 @@ int GetProcessId();
 std::string GetExecutablePath();
 // Its folder, with a trailing separator.
 std::string GetExecutableDir();
-// Blocks the calling thread.
-void SleepMilliseconds(int milliseconds);
 
 // Starts a program the way the shell's "open" verb would, without waiting:
 // an executable (a path, or a name found on PATH) runs with the argument

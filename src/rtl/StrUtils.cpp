@@ -203,13 +203,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string Latin1ToUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) AppendUtf8(out, static_cast<unsigned char>(c));
-    return out;
-}
-
 std::string Cp1252ToUtf8(std::string_view s) {
     // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes, which
     // are kept as the C1 control characters of the same number.

@@ -70,7 +70,6 @@ size_t Utf8SafeCut(std::string_view s, size_t maxBytes);
 void AppendUtf8(std::string& out, char32_t codePoint);
 
 // Conversions into UTF-8.
-std::string Latin1ToUtf8(std::string_view s);
 std::string Cp1252ToUtf8(std::string_view s);
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // Text of a file's bytes: a byte-order mark selects UTF-8 or UTF-16 (LE/BE)

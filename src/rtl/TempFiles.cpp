@@ -88,6 +88,7 @@ void RemoveAbandonedTemporaryFiles(const std::string& pattern) {
     const std::string namePrefix = ExtractFileName(prefix);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
     if (!dir) return;
+    // cppcheck-suppress readdirCalled ; this stream is read by one thread only, which is all readdir needs; glibc deprecates readdir_r
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (!IsNameFromPattern(name, namePrefix)) continue;

@@ -157,18 +157,6 @@ void Variant::OverflowError(TVarType target) const {
                                 VarTypeName(FType) + ") into type (" + VarTypeName(target) + ")");
 }
 
-bool Variant::IsNumeric() const {
-    switch (FType) {
-        case TVarType::varSmallint: case TVarType::varInteger: case TVarType::varSingle:
-        case TVarType::varDouble: case TVarType::varCurrency: case TVarType::varByte:
-        case TVarType::varWord: case TVarType::varLongWord: case TVarType::varInt64:
-        case TVarType::varFMTBcd:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool Variant::TryTextToDouble(double& value) const {
     return TryStrToFloat(FText, value, CFormats());
 }

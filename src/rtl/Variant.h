@@ -92,7 +92,6 @@ public:
     bool IsNull() const { return FType == TVarType::varNull; }
     // Null or empty.
     bool IsNullOrEmpty() const { return IsEmpty() || IsNull(); }
-    bool IsNumeric() const;  // integer, floating, currency or decimal
     bool IsText() const { return FType == TVarType::varString; }
 
     std::string AsString() const;

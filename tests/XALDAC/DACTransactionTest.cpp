@@ -98,7 +98,9 @@ TEST_P(DACTransactionTest, PoolSharesConnectionsOfOneIsolation) {
     EXPECT_EQ(pool.CountFree(), free + 1);
     auto second = NewTransaction();
     EXPECT_EQ(second->GetConnection(), connection);
+    // cppcheck-suppress knownConditionTrueFalse ; the transaction taken above changed the pool; cppcheck does not see that
     EXPECT_EQ(pool.CountFree(), free);
+    // cppcheck-suppress knownConditionTrueFalse ; the transaction taken above changed the pool; cppcheck does not see that
     EXPECT_EQ(pool.Countconnected(), used);
 
     auto third = NewTransaction();

@@ -192,7 +192,7 @@ TEST_P(DataSetEdgeCases, NavigationReportsBofAndEof) {
 
     auto query = test::MakeQuery(FDatabase, test::NumbersSQL(Driver(), 2));
     std::vector<int> afterScroll;
-    query->AfterScroll = [&](TDataSet& d) { afterScroll.push_back(d.FieldByName("ID").AsInteger()); };
+    query->AfterScroll = [&](const TDataSet& d) { afterScroll.push_back(d.FieldByName("ID").AsInteger()); };
     int opened = 0, closed = 0;
     query->AfterOpen = [&](TDataSet&) { ++opened; };
     query->AfterClose = [&](TDataSet&) { ++closed; };

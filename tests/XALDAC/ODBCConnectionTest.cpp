@@ -36,9 +36,11 @@ std::unique_ptr<TODBCConnection> Connection(const TStringList& params) {
 struct Target {
     const char* Name;
     std::function<TStringList()> Params;
+    // cppcheck-suppress unusedStructMember ; read through GetParam(), which cppcheck does not follow
     const char* DBMSName;
     TODBCDrvType DriverType;
     TDBMSKind DBMSKind;
+    // cppcheck-suppress unusedStructMember ; read through GetParam(), which cppcheck does not follow
     const char* DriverLibPrefix;
 };
 

@@ -20,8 +20,9 @@ TEST(EncryptedFile, LayoutIsMarkerKeyAndScrambledZlibStream) {
 
     uLongf size = compressBound(plain.size());
     std::string stream(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
-              plain.size(), Z_DEFAULT_COMPRESSION);
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &size,
+                        reinterpret_cast<const Bytef*>(plain.data()), plain.size(), Z_DEFAULT_COMPRESSION),
+              Z_OK);
     stream.resize(size);
     ASSERT_EQ(encrypted.size(), stream.size() + 1);
     EXPECT_EQ(static_cast<unsigned char>(encrypted[0]), 0x78);

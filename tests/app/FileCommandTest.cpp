@@ -3,6 +3,7 @@
 #include "app/EncryptedFile.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,7 +19,7 @@ namespace {
 // The encrypted form of plainBytes zero bytes.
 std::string EncryptedZeros(size_t plainBytes) {
     z_stream z{};
-    deflateInit(&z, Z_BEST_SPEED);
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit failed");
     std::string zeros(1 << 20, '\0'), stream, chunk(1 << 16, '\0');
     for (size_t left = plainBytes; left > 0 || z.avail_in > 0;) {
         if (z.avail_in == 0) {
@@ -30,11 +31,13 @@ std::string EncryptedZeros(size_t plainBytes) {
         do {
             z.next_out = reinterpret_cast<Bytef*>(chunk.data());
             z.avail_out = static_cast<uInt>(chunk.size());
-            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            if (deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR)
+                throw std::runtime_error("deflate failed");
             stream.append(chunk.data(), chunk.size() - z.avail_out);
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
+    if (stream.empty()) throw std::runtime_error("deflate wrote nothing");
     std::string out = {static_cast<char>(0x78), stream[0]};
     for (size_t i = 1; i < stream.size(); ++i) out += static_cast<char>(stream[i] ^ stream[0]);
     return out;
@@ -122,7 +125,11 @@ TEST_F(ProgramRun, AFileTheUserMayNotWriteIsRefused) {
 
 // Another user's file that the group may write keeps its owner: the new
 // content is copied into it, since the owner cannot be given to a new file.
-TEST_F(ProgramRun, AFileWritableThroughItsGroupKeepsItsOwner) {
+// A file the program may write but not give back to its owner is replaced by
+// rename all the same (never rewritten in place, which a crash would leave
+// short): the new file is the program user's, with the old mode, and the log
+// says whose it was.
+TEST_F(ProgramRun, AFileOfAnotherOwnerIsReplacedAndTheLogSaysWhoseItWas) {
     if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
         GTEST_SKIP() << "needs root and setpriv to run the program as another user";
     }
@@ -134,9 +141,14 @@ TEST_F(ProgramRun, AFileWritableThroughItsGroupKeepsItsOwner) {
     EXPECT_EQ(TempDir::Read(file), EncodeBytes("plain"));
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_NE(TempDir::Read(dir.File("log.txt"))
+                  .find("Warning: The file \"vendas.etl\" belonged to user 0 and group 65534; this run may not give "
+                        "a file away, so the new one belongs to user 65534 and group 65534"),
+              std::string::npos)
+        << TempDir::Read(dir.File("log.txt"));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"brevan-etl", "log.txt", "stderr.txt", "stdout.txt", "vendas.etl"}));
 }
 

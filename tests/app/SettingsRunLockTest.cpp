@@ -51,6 +51,7 @@ protected:
 
 TEST_F(SettingsRunLock, AFreeLockIsTakenAtOnceAndHeldUntilTheEnd) {
     {
+        // cppcheck-suppress unreadVariable ; held to the end of the block
         TSettingsRunLock lock(settings, 0, countWaits);
         EXPECT_TRUE(IsHeld(lockPath));
     }

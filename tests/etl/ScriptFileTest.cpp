@@ -72,7 +72,8 @@ TEST(ScriptFile, DefinitionTextCases) {
     struct Case {
         const char* text;
         const char* definition;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"a\nb", "a\r\nb\r\n"},
         {"a\r\nb\r\n", "a\r\nb\r\n"},
         {"a\rb\n\nc", "a\r\nb\r\n\r\nc\r\n"},
@@ -90,7 +91,8 @@ TEST(ScriptRunConfig, OutputTypes) {
         const char* keys;
         const char* exportType;
         bool hasWriter;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"<OUTPUTYPE> CSV </OUTPUTYPE>", "csv", true},
         {"<outputype>fixed</outputype>", "fixed", true},
         {"<OutPutype>\r\n\tDataBase\r\n</OUTPUTYPE>", "database", true},
@@ -113,7 +115,8 @@ TEST(ScriptRunConfig, TrueFlags) {
     struct Case {
         const char* value;
         bool on;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"TRUE", true}, {"true", true}, {" True \r\n", true}, {"yes", false},
         {"1", false},   {"", false},    {"truee", false},     {"t rue", false},
     };
@@ -139,7 +142,8 @@ TEST(ScriptRunConfig, ExecuteAndLogTable) {
         const char* keys;
         std::optional<std::string> execute;
         const char* logTable;
-    } cases[] = {
+    };
+    const Case cases[] = {
         // Paths keep their letter case: file systems here are case-sensitive.
         {"<EXECUTE>  /opt/Tools/Send.SH \r\n</EXECUTE>", "/opt/Tools/Send.SH", ""},
         {"<EXECUTE></EXECUTE>", "", ""},
@@ -185,7 +189,8 @@ TEST(ScriptRunConfig, GroupingStatement) {
         std::string definition;
         std::string group;
         bool hasConfig;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {WithConfig(bySQL), "select CODE from STORE", true},
         {WithConfig(byStore + bySQL), "select CODE from STORE", true},  // the statement wins
         {WithConfig(byStore), StoreSQL, true},
@@ -209,7 +214,8 @@ TEST(ScriptRunConfig, UnclosedSectionsReportTheTag) {
     struct Case {
         std::string definition;
         const char* message;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"<CONFIG>\r\n<OUTPUTYPE>csv</OUTPUTYPE>", "Tag \"</CONFIG>\" not found."},
         {WithConfig("<OUTPUTYPE>csv"), "Tag \"</OUTPUTYPE>\" not found."},
         {WithConfig("<SEPARATE_BY_SQL>select 1"), "Tag \"</SEPARATE_BY_SQL>\" not found."},

@@ -26,7 +26,7 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::vector<std::uint8_t> Encrypt(std::vector<std::uint8_t> key, std::vector<std::uint8_t> data, int drop) {
+std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& key, std::vector<std::uint8_t> data, int drop) {
     TRC4().EncryptString(key, data, drop);
     return data;
 }

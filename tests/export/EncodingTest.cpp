@@ -48,7 +48,7 @@ protected:
         FDatabase.Exec("insert into T values (1, 'Açaí'), (2, 'São João'), (3, 'Preço 5 €')");
     }
     // Runs a writer of the kind over T (and U, the row of T that holds "€"); keeps its warnings.
-    std::vector<std::string> Run(const std::string& writer, const std::string& config, TempDir& folder,
+    std::vector<std::string> Run(const std::string& writer, const std::string& config, const TempDir& folder,
                                  bool withU = false) {
         TExportRun run(FDatabase, config);
         run.Add("T", "select ID, NAME from T order by ID");

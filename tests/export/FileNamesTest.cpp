@@ -108,9 +108,9 @@ TEST(WriterFormats, TwoWritersOnTwoThreadsWriteTheirOwnBytes) {
         std::string ShortDate;
         std::string Separator;
         std::string FirstLine;
-        TempDir Folder;
-        TExportDatabase Database;
-        std::string Written;
+        TempDir Folder = {};
+        TExportDatabase Database = {};
+        std::string Written = {};
     };
     TJob jobs[2] = {
         {"<DECIMALSEPARATOR>,</DECIMALSEPARATOR><THOUSANDSEPARATOR>.</THOUSANDSEPARATOR>", "dd/mm/yyyy", "/",

@@ -1,4 +1,7 @@
 // Sequence counters hold against another process using the same settings.
+#include <chrono>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +44,7 @@ TEST(SequenceCountersTest, AnotherProcessWaitsForTheNumbersTakenHere) {
     EXPECT_EQ(here.Next("ORD"), 1);
     ASSERT_EQ(write(toChild[1], "g", 1), 1);
     // Give the other process every chance to read the counter too early.
-    usleep(200 * 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(here.Next("ORD"), 2);
     here.Save();
 

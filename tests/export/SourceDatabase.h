@@ -54,7 +54,7 @@ public:
             if (!text.empty())
                 text += ";";
             for (int i = 0; i < query->FieldCount(); ++i) {
-                TField& field = query->Fields(i);
+                const TField& field = query->Fields(i);
                 text += (i ? "|" : "") + (field.IsNull() ? std::string("null") : field.AsString());
             }
         }

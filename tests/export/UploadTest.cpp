@@ -174,7 +174,7 @@ TEST_F(UploadWriterTest, XmlWriterUploadsTheFileItWrote) {
 // The upload itself, on a spool of lines.
 class UploadRetryTest : public testing::Test {
 protected:
-    void Upload(TTestHttpServer& server, int lines, THttpSettings settings = {}) {
+    void Upload(const TTestHttpServer& server, int lines, THttpSettings settings = {}) {
         TLineSpool spool;
         for (int i = 1; i <= lines; ++i)
             spool.Add("L" + std::to_string(i));

@@ -8,6 +8,7 @@ namespace brevan::pascal::test {
 namespace {
 
 struct CompileCase {
+    // cppcheck-suppress unusedStructMember ; read through GetParam() and the test-name generator, which cppcheck does not follow
     const char* Name;
     const char* Program;
     int Row;
@@ -60,6 +61,7 @@ TEST(CompileErrors, MessageTextCarriesKindAndPosition) {
 }
 
 struct RunCase {
+    // cppcheck-suppress unusedStructMember ; read through GetParam() and the test-name generator, which cppcheck does not follow
     const char* Name;
     const char* Program;
     ErrorCode Code;
@@ -75,6 +77,7 @@ TEST_P(RunErrors, StopWithCodeRowAndText) {
     std::string out;
     ScriptEngine e;
     RegisterOutput(e, out);
+    // cppcheck-suppress constParameter ; a script routine the script host registers: every routine of the table takes the call the same way
     e.AddFunction("function GetParamValue(Name : String) : string; ", [](NativeCall& call) -> void {
         throw Exception("Param \"" + call.Str(0) + "\" not found.");
     });
@@ -126,6 +129,13 @@ TEST(RunErrors, HostRoutineErrorIsCatchableByScript) {
                           "ExceptionParam); end; end."));
     ASSERT_TRUE(e.Execute());
     EXPECT_EQ(out, "20:Param \"Y\" not found.");
+}
+
+TEST(RunErrors, ScriptsNameEveryCodeInTheEnginesOrder) {
+    Outcome o = RunScript("Write(IntToStr(Ord(ErNoError)) + ' ' + IntToStr(Ord(ErDivideByZero)) + ' ' + "
+                          "IntToStr(Ord(erException)) + ' ' + IntToStr(Ord(erCustomError)))");
+    ASSERT_TRUE(o.Ran) << o.Message.Text << o.Error.Text;
+    EXPECT_EQ(o.Output, "0 15 20 24");
 }
 
 TEST(Limits, DeepRecursionEndsAsRunTimeError) {

@@ -116,6 +116,7 @@ TEST(HostApi, VarRecordParametersTravelBothWays) {
     ScriptEngine e;
     RegisterHostTypes(e);
     std::string seen;
+    // cppcheck-suppress constParameter ; a script routine the script host registers; it writes its var parameters through the call
     e.AddFunction("procedure Touch(var P: TScriptParam; var N: Integer; var S: string)", [&seen](NativeCall& c) {
         seen = VariantToStr(RecordField(c.Arg(0), 0)) + "/" + std::to_string(c.Int(1)) + "/" + c.Str(2);
         RecordField(c.Arg(0), 2) = Value::Str("changed");
@@ -173,6 +174,7 @@ TEST(HostApi, SystemVariantsCrossBothWays) {
     e.AddFunction("function ParamOf(Name : String) : Variant;",
                   [&params](NativeCall& c) { c.Result = ToScriptValue(params[c.Str(0)]); });
     e.AddFunction("procedure SetParamValue(Name : String; Value : Variant) ",
+                  // cppcheck-suppress constParameter ; a script routine the script host registers: every routine of the table takes the call the same way
                   [&params](NativeCall& c) { params[c.Str(0)] = FromScriptValue(c.Arg(1)); });
     ASSERT_TRUE(e.Compile("program P; begin SetParamValue('N', ParamOf('N') + 1); SetParamValue('T', 'a' + ParamOf('S')); "
                           "SetParamValue('B', True); SetParamValue('R', ParamOf('D') * 2); "

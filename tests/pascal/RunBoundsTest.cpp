@@ -49,7 +49,9 @@ TEST(Calls, GotoToALabelOutsideItsBlockFailsOnEveryKindOfCall) {
 // ---------- memory
 
 struct MemoryCase {
+    // cppcheck-suppress unusedStructMember ; read through GetParam() and the test-name generator, which cppcheck does not follow
     const char* Name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam(), which cppcheck does not follow
     const char* Program;
 };
 

@@ -35,7 +35,7 @@ inline void RegisterOutput(ScriptEngine& e, std::string& out) {
 }
 
 // Compiles and runs a program text as it is.
-inline Outcome RunProgramText(const std::string& text, RunLimits limits = {}) {
+inline Outcome RunProgramText(const std::string& text, const RunLimits& limits = {}) {
     Outcome o;
     ScriptEngine e;
     e.Limits = limits;
@@ -52,7 +52,7 @@ inline Outcome RunProgramText(const std::string& text, RunLimits limits = {}) {
 }
 
 // A script block, wrapped into a program as hosts do.
-inline Outcome RunScript(const std::string& block, RunLimits limits = {}) {
+inline Outcome RunScript(const std::string& block, const RunLimits& limits = {}) {
     return RunProgramText(WrapScriptBlock(block), limits);
 }
 

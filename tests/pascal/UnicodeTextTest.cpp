@@ -123,6 +123,7 @@ TEST(UnicodeTextFromHost, InvalidBytesAreOneCharacterEach) {
     ScriptEngine e;
     std::string out;
     RegisterOutput(e, out);
+    // cppcheck-suppress constParameter ; a script routine the script host registers; it writes its var parameters through the call
     e.AddFunction("procedure Accent(var S: string)", [](NativeCall& c) { c.Arg(0).S.replace(0, 2, "\xC3\xA9"); });
     e.AddFunction("function BadChar: Char", [](NativeCall& c) { c.Result = Value::Int(0x110000); });
     e.AddFunction("function Raw(I: Integer): string", [](NativeCall& c) {

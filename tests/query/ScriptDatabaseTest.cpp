@@ -124,7 +124,7 @@ TEST_P(ScriptOnDatabase, GeneratorGrowsAcrossRuns) {
 
 TEST_P(ScriptOnDatabase, TemporaryTableWithValuesIndexAndEvent) {
     std::vector<std::string> events;
-    Script.OnCreateTmpTable = [&](void* sender, const std::string& oldName, const std::string& newName) {
+    Script.OnCreateTmpTable = [&](const void* sender, const std::string& oldName, const std::string& newName) {
         EXPECT_EQ(sender, nullptr);
         events.push_back(oldName + "=" + newName);
     };

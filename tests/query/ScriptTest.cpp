@@ -14,6 +14,7 @@ namespace brevan {
 namespace {
 
 struct BlockCase {
+    // cppcheck-suppress unusedStructMember ; read through GetParam() and the test-name generator, which cppcheck does not follow
     const char* Name;
     const char* Sql;
     const char* Out;  // null: the run fails with Error

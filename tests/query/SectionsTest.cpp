@@ -54,7 +54,8 @@ TEST(Sections, FindSectionErrors) {
         const char* text;
         const char* name;
         size_t start;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"no tags here", "A", 1},           // no opening tag
         {"<A>open only", "A", 1},           // no closing tag
         {"</A><A>", "A", 1},                // closing tag only before the opening one
@@ -75,7 +76,8 @@ TEST(Sections, SectionExistsCases) {
         const char* name;
         size_t start;
         bool exists;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"<A>x</A>", "A", 1, true},       {"<a>x</A>", "A", 1, true},
         {"x", "A", 1, false},             {"</A>", "A", 1, false},
         {"<A>1</A>", "A", 2, false},      {"<A>1</A><A>2</A>", "A", 5, true},
@@ -107,7 +109,8 @@ TEST(Sections, GetSectionTextCases) {
         const char* text;
         const char* name;
         const char* value;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"<A>  x y \r\n</A>", "A", "x y"},
         {"<A>\t\r\n</A>", "A", ""},
         {"<a><A>in</A></a>", "A", "<A>in</A>"},
@@ -130,7 +133,8 @@ TEST(Sections, DeleteSectionRemovesFirstOnly) {
         const char* name;
         bool deleted;
         const char* after;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"a<params>1</params>b<PARAMS>2</PARAMS>c", "Params", true, "ab<PARAMS>2</PARAMS>c"},
         {"<A>x<A>y</A>z</A>rest", "a", true, "rest"},
         {"nothing", "A", false, "nothing"},

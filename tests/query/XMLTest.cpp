@@ -148,7 +148,8 @@ TEST(XMLWrite, LineBreaksAndNames) {
         const TXMLNode* node;
         bool lower;
         const char* written;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {one, false, "<Name>D</Name>\r\n"},  // one child: one line
         {one, true, "<name>D</name>\r\n"},
         {root.Child(1), false, "<Empty></Empty>\r\n"},
@@ -197,7 +198,8 @@ TEST(XMLEscaping, Cases) {
     struct Case {
         const char* plain;
         const char* escaped;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"a<b&c", "a&lt;b&amp;c"},
         {"\"'<>&", "&quot;&apos;&lt;&gt;&amp;"},
         {"&lt;", "&amp;lt;"},
@@ -210,7 +212,8 @@ TEST(XMLEscaping, Cases) {
     struct Unescape {
         const char* in;
         const char* out;
-    } more[] = {
+    };
+    const Unescape more[] = {
         {"&amp;lt;", "&lt;"}, {"&amp;amp;", "&amp;"}, {"&x; & &lt", "&x; & &lt"}, {"&", "&"}, {"", ""},
     };
     for (const auto& c : more) EXPECT_EQ(XMLUnescape(c.in), c.out);

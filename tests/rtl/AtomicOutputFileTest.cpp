@@ -107,6 +107,37 @@ TEST(AtomicOutputFile, ModeAndOwnerAreKept) {
     EXPECT_EQ(StatOf(dir.File("fresh.ini")).st_mode & 07777, 0600u);
 }
 
+// A file the run may write but not give to its owner is still replaced by
+// rename, never rewritten in place (a crash would leave it short); the notice
+// names the owner it had.
+TEST(AtomicOutputFile, AnOwnerThatCannotBeKeptIsNamedNotWrittenInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    std::string path = dir.Write("shared.txt", "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const ino_t oldInode = StatOf(path).st_ino;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        bool asNobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        TAtomicOutputFile out(path);
+        out.Write("new");
+        out.Commit();
+        const std::string expected = "The file \"" + path +
+                                     "\" belonged to user 0 and group 0; this run may not give a file away, so the "
+                                     "new one belongs to user 65534 and group 65534";
+        ::_exit(asNobody && out.OwnerNotice() == expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(TempDir::Read(path), "new");
+    EXPECT_NE(StatOf(path).st_ino, oldInode);
+    EXPECT_EQ(StatOf(path).st_uid, 65534u);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0666u);
+}
+
 TEST(AtomicOutputFile, WhatCannotBeReplacedIsRefusedBeforeWriting) {
     TempDir dir;
     fs::create_directory(dir.File("folder"));

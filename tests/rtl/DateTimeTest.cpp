@@ -36,6 +36,7 @@ TEST(DateTime, EncodeAndDecodeDatesRoundTrip) {
 }
 
 TEST(DateTime, InvalidDatesAndTimesAreRejected) {
+    // cppcheck-suppress unusedStructMember ; read in the loop below, through a braced list cppcheck does not follow
     struct Bad { int a, b, c; };
     for (const auto& b : {Bad{2026, 2, 29}, Bad{1900, 2, 29}, Bad{0, 1, 1}, Bad{10000, 1, 1},
                           Bad{2026, 13, 1}, Bad{2026, 0, 1}, Bad{2026, 4, 31}, Bad{2026, 1, 0}}) {

@@ -22,7 +22,8 @@ TEST(ISODateTime, Writing) {
         TDateTime value;
         char separator;
         const char* iso;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {moment, '-', "2013-01-05T14:07:00"},
         {moment, 0, "20130105T14:07:00"},
         {moment, '/', "2013/01/05T14:07:00"},
@@ -38,7 +39,8 @@ TEST(ISODateTime, Reading) {
     struct Case {
         const char* iso;
         TDateTime value;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"2013-01-05T14:07:00", EncodeDate(2013, 1, 5) + EncodeTime(14, 7, 0)},
         {"20130105T14:07:00", EncodeDate(2013, 1, 5) + EncodeTime(14, 7, 0)},
         {"2013/01/05 T 14:07:00", EncodeDate(2013, 1, 5) + EncodeTime(14, 7, 0)},
@@ -59,7 +61,8 @@ TEST(ISODateTime, Errors) {
     struct Case {
         const char* iso;
         const char* message;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"2013", "Invaild ISO DateTime format: 2013."},
         {"", "Invaild ISO DateTime format: ."},
         {"14.07.00", "Invaild ISO DateTime format: 14.07.00."},

@@ -6,12 +6,14 @@
 #include "rtl/Exception.h"
 #include "rtl/TempFiles.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace brevan {
@@ -78,7 +80,7 @@ TEST(StopSignals, ALongRunCanHonourTheFirstSignalItself) {
     int code = RunChild(dir, {SIGTERM}, [&](int ready) {
         TStopCheckScope scope;
         SayReady(ready);
-        while (!StopRequested()) ::usleep(1000);
+        while (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         try {
             ThrowIfStopRequested();
         } catch (const EAbort& e) {

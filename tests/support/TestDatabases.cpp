@@ -1,5 +1,6 @@
 #include "support/TestDatabases.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,12 @@ namespace brevan::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A name no other test database of this process or of another has.
+std::string NewDatabaseName() {
+    static std::atomic<int> counter = 0;
+    return "brevan_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
 
 // The first file listed by one of the packages whose name ends in suffix.
 std::string FindPackageFile(const std::string& package, const std::string& suffix) {
@@ -62,6 +69,7 @@ struct TODBCConfig {
         // The driver manager loads its installer library for data-source
         // lookups and unloads it again; kept loaded, the sanitizer can still
         // name it when it reports (and suppresses) what it leaves behind.
+        // cppcheck-suppress leakReturnValNotUsed ; kept loaded for the life of the process on purpose
         dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
         setenv("ODBCSYSINI", Folder.Path().c_str(), 1);
         setenv("ODBCINI", Folder.File("odbc.ini").c_str(), 1);
@@ -155,9 +163,7 @@ void RunClient(const std::string& program, const std::string& arguments) {
 
 }  // namespace
 
-TPostgresDatabase::TPostgresDatabase() {
-    static int counter = 0;
-    FName = "brevan_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+TPostgresDatabase::TPostgresDatabase() : FName(NewDatabaseName()) {
     RunClient("createdb", FName);
 }
 
@@ -206,9 +212,7 @@ void RunMariaDBClient(const std::string& sql) {
 
 }  // namespace
 
-TMariaDBDatabase::TMariaDBDatabase() {
-    static int counter = 0;
-    FName = "brevan_t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+TMariaDBDatabase::TMariaDBDatabase() : FName(NewDatabaseName()) {
     RunMariaDBClient("CREATE DATABASE " + FName);
 }
 
