@@ -3,6 +3,7 @@
 #include "AppCommon/UDBCommon.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
+#include "XALDAC/ODBCError.h"
 #include "app/OperatorHooks.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
@@ -116,8 +117,12 @@ void TScriptList::LoadStores(const TStringList& selected) {
             row.Checked = selected.Count() == 0 || selected.IndexOf(QuoteStoreCode(row.Code)) >= 0;
             FStores.push_back(row);
         }
-    } catch (const std::exception&) {
-        // A database without a store table has no stores.
+    } catch (const EODBCError& error) {
+        // A database without a store table has no stores; any other failure
+        // (a lost connection, a permission refused) is the run's.
+        if (FDatabase->ErrorClass(error) != ecTableNotFound)
+            throw;
+        FStores.clear();
     }
 }
 

@@ -192,10 +192,12 @@ TEST_P(DACDatabaseTest, AMissingTableIsToldApartFromOtherFailures) {
             const TDiagRec& record = error.DiagRecs()[0];
             EXPECT_EQ(FDatabase->ErrorClass(error), c.Class)
                 << record.SQLState() << " " << record.NativeError() << " " << record.ErrorMsg();
-            if (c.Class == ecTableNotFound)
-                for (const Expected& expected : states)
+            if (c.Class == ecTableNotFound) {
+                for (const Expected& expected : states) {
                     if (std::string(expected.Product) == GetParam().Name)
                         EXPECT_EQ(record.SQLState(), expected.State) << record.ErrorMsg();
+                }
+            }
         }
     }
 }
