@@ -194,8 +194,9 @@ TEST_P(DACDatabaseTest, AMissingTableIsToldApartFromOtherFailures) {
                 << record.SQLState() << " " << record.NativeError() << " " << record.ErrorMsg();
             if (c.Class == ecTableNotFound) {
                 for (const Expected& expected : states) {
-                    if (std::string(expected.Product) == GetParam().Name)
+                    if (std::string(expected.Product) == GetParam().Name) {
                         EXPECT_EQ(record.SQLState(), expected.State) << record.ErrorMsg();
+                    }
                 }
             }
         }
