@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
@@ -49,7 +50,8 @@ extern "C" void OnStopSignal(int signal) {
         try {
             if (OnStop()) OnStop()(SignalName(signal));
         } catch (...) {
-            // The process ends anyway.
+            // The process ends anyway; the log could not take the stop.
+            std::fputs("brevan-etl: the stop could not be written to the run log\n", stderr);
         }
     }
     ::_exit(1);
