@@ -12,7 +12,6 @@
 #include "app/RunSettings.h"
 #include "export/RunProgress.h"
 #include "rtl/DateTime.h"
-#include "rtl/FormatSettings.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
@@ -77,6 +76,8 @@ private:
     void LogWindowKept();
     void LogText(const std::string& text);
 
+    // The settings of the connect or run in progress (not owned; set by
+    // ConnectDatabase and Execute, valid while they run).
     const TRunSettings* FSettings = nullptr;
     std::unique_ptr<TDACDatabase> FDatabase;
     std::string FScriptsDir;
