@@ -7,6 +7,7 @@
 #include "app/RunFormats.h"
 #include "app/SettingsKeys.h"
 #include "rtl/Files.h"
+#include "rtl/Format.h"
 
 namespace brevan {
 
@@ -62,15 +63,16 @@ const TKeyRow kRunKeys[] = {
     {ks::SecLog, ks::KeyLogType, TKeyKind::Integer, ks::DefLogType, [](TRunSettings& s, const TSettingValue& v) { s.LogType = Int(v); }},
 };
 
-// A day key's default is a day relative to today ("-1": yesterday).
+// Whole numbers and TRUE/FALSE that are neither raise an error naming the
+// key; a day key's default is a day relative to today ("-1": yesterday).
 TSettingValue ReadKey(const TIniFile& ini, const TKeyRow& row, TDateTime today) {
     switch (row.Kind) {
         case TKeyKind::Integer:
-            return ReadSetting(ini, TSettingKind::Integer, row.Section, row.Key, row.Default);
+            return ReadWholeNumberSetting(ini, row.Section, row.Key, std::stoll(row.Default));
         case TKeyKind::Text:
             return ReadSetting(ini, TSettingKind::Text, row.Section, row.Key, row.Default);
         case TKeyKind::TrueFalse:
-            return SameText(Trim(Text(ReadSetting(ini, TSettingKind::Text, row.Section, row.Key, row.Default))), "TRUE");
+            return ReadTrueFalseSetting(ini, row.Section, row.Key, SameText(row.Default, "TRUE"));
         case TKeyKind::Day:
             return ReadDaySetting(ini, row.Section, row.Key, today + std::stoi(row.Default));
     }
@@ -107,8 +109,7 @@ TRunSettings LoadRunSettings(const std::string& settingsFile, const std::string&
         settings.Rounding[section] = ReadRoundingSection(ini, section);
     settings.Rounding[ks::SecParams] = ReadRoundingSection(ini, ks::SecParams);
     for (const std::string& script : ini.ReadSection(ks::SecScripts))
-        settings.ScriptsTicked[script] =
-            std::get<bool>(ReadSetting(ini, TSettingKind::Boolean, ks::SecScripts, script, "1"));
+        settings.ScriptsTicked[script] = ReadWholeNumberSetting(ini, ks::SecScripts, script, 1) != 0;
     const TRunFormats formats = RunFormatsFrom(ini, formatsOrigin);
     settings.Formats = formats.Formats;
     settings.FormatsDescription = formats.Description;

@@ -154,6 +154,37 @@ double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string
     return std::trunc(day);
 }
 
+namespace {
+
+std::string TrimmedValue(const TIniFile& ini, std::string_view section, std::string_view key) {
+    return Trim(std::get<std::string>(ReadSetting(ini, TSettingKind::Text, section, key, "")));
+}
+
+[[noreturn]] void NotOfItsKind(std::string_view section, std::string_view key, const std::string& value,
+                               const char* kind) {
+    throw Exception("The setting " + std::string(key) + "=" + value + " in [" + std::string(section) + "] is not " +
+                    kind + "; correct it in the settings file");
+}
+
+}  // namespace
+
+std::int64_t ReadWholeNumberSetting(const TIniFile& ini, std::string_view section, std::string_view key,
+                                    std::int64_t def) {
+    const std::string text = TrimmedValue(ini, section, key);
+    if (text.empty()) return def;
+    std::int64_t value = 0;
+    if (!TryStrToInt64(text, value)) NotOfItsKind(section, key, text, "a whole number");
+    return value;
+}
+
+bool ReadTrueFalseSetting(const TIniFile& ini, std::string_view section, std::string_view key, bool def) {
+    const std::string text = TrimmedValue(ini, section, key);
+    if (text.empty()) return def;
+    if (SameText(text, "TRUE")) return true;
+    if (SameText(text, "FALSE")) return false;
+    NotOfItsKind(section, key, text, "TRUE or FALSE");
+}
+
 std::string ReadSectionText(std::string_view section, const std::string& file) {
     std::string text;
     for (const std::string& line : TIniFile(ResolveFile(file)).ReadSectionValues(section)) {
@@ -173,7 +204,7 @@ TRoundingSettings ReadRoundingSettings(std::string_view scriptFileName, const st
 
 TRoundingSettings ReadRoundingSection(const TIniFile& ini, std::string_view section) {
     auto read = [&](const char* key, const char* def) {
-        return static_cast<int>(std::get<std::int64_t>(ReadSetting(ini, TSettingKind::Integer, section, key, def)));
+        return static_cast<int>(ReadWholeNumberSetting(ini, section, key, StrToInt64Def(def, 0)));
     };
     TRoundingSettings r;
     r.RoundCurr = read(settings::KeyRoundCurr, settings::DefRoundCurr);

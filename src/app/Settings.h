@@ -56,6 +56,12 @@ std::string ReadTextSetting(std::string_view section, std::string_view key, std:
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,
                       const std::string& file = "");
 double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay);
+// A whole number; a missing or empty value gives def, any other value that is
+// not a whole number raises an error naming section, key and value.
+std::int64_t ReadWholeNumberSetting(const TIniFile& ini, std::string_view section, std::string_view key,
+                                    std::int64_t def);
+// TRUE or FALSE in any letter case; missing or empty gives def, anything else raises.
+bool ReadTrueFalseSetting(const TIniFile& ini, std::string_view section, std::string_view key, bool def);
 
 // All key=value lines of a section, one per line (CR LF), in file order.
 std::string ReadSectionText(std::string_view section, const std::string& file = "");
@@ -69,7 +75,8 @@ struct TRoundingSettings {
     int RoundQnt = 3;
 };
 TRoundingSettings ReadRoundingSettings(std::string_view scriptFileName, const std::string& file = "");
-// The three rounding keys of one section of a settings file already read.
+// The three rounding keys of one section of a settings file already read
+// (whole numbers, ReadWholeNumberSetting).
 TRoundingSettings ReadRoundingSection(const TIniFile& ini, std::string_view section);
 
 }  // namespace brevan

@@ -8,6 +8,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
+#include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StrUtils.h"
 
@@ -65,8 +66,8 @@ void TExportScriptInterface::GetIniDefinitions() {
 }
 
 TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {
-    long limit = static_cast<long>(
-        ReadIntegerSetting(ks::SecParams, ks::KeyRunLockTimeout, ks::DefRunLockTimeout, Settings.SettingsFile));
+    long limit = static_cast<long>(ReadWholeNumberSetting(ReadSettingsFile(Settings.SettingsFile), ks::SecParams,
+                                                          ks::KeyRunLockTimeout, StrToInt64Def(ks::DefRunLockTimeout, 0)));
     return TSettingsRunLock(Settings.SettingsFile, limit, [limit](const std::string& lockPath) {
         WriteLog("Another run holds \"" + lockPath + "\": waiting up to " + std::to_string(limit) +
                  " s for it to end");

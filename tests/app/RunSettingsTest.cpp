@@ -78,6 +78,34 @@ TEST(RunSettings, ADestinationTypeAloneIsADestination) {
     EXPECT_EQ(s.Destination.Type, 3);
 }
 
+TEST(RunSettings, AValueNotOfItsKindIsAnErrorNamingIt) {
+    const struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"[DATABASE]\nTYPE=4 ; PostgreSQL\n", "The setting TYPE=4 ; PostgreSQL in [DATABASE] is not a whole number"},
+        {"[LOG]\nLOGTYPE=file\n", "The setting LOGTYPE=file in [LOG] is not a whole number"},
+        {"[HTTP]\nTIMEOUT=30s\n", "The setting TIMEOUT=30s in [HTTP] is not a whole number"},
+        {"[PARAMS]\nROUNDCURR=2.5\n", "The setting ROUNDCURR=2.5 in [PARAMS] is not a whole number"},
+        {"[vendas.etl]\nROUNDQNT=x\n", "The setting ROUNDQNT=x in [vendas.etl] is not a whole number"},
+        {"[ENCRYPTION]\nHASENCRYPTION=yes\n", "The setting HASENCRYPTION=yes in [ENCRYPTION] is not TRUE or FALSE"},
+        {"[SCRIPTS]\nvendas.etl=sim\n", "The setting vendas.etl=sim in [SCRIPTS] is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string file = dir.Write("etl.ini", c.lines);
+        EXPECT_EQ(test::MessageOf([&] { LoadRunSettings(file, "/work"); }),
+                  std::string(c.message) + "; correct it in the settings file");
+    }
+    // Empty values take the defaults, as missing ones do.
+    TempDir dir;
+    const TRunSettings s =
+        LoadRunSettings(dir.Write("etl.ini", "[DATABASE]\nTYPE=\n[ENCRYPTION]\nHASENCRYPTION=\n[LOG]\nLOGTYPE= 2 \n"), "/w");
+    EXPECT_EQ(s.Source.Type, 0);
+    EXPECT_FALSE(s.Http.HasEncryption);
+    EXPECT_EQ(s.LogType, 2);
+}
+
 TEST(RunSettings, ADamagedWindowIsAnError) {
     TempDir dir;
     const std::string file = dir.Write("etl.ini", "[PARAMS]\nDATAINI=ontem\n");
