@@ -22,7 +22,7 @@ std::int64_t TSequenceCounters::Next(const std::string& name) {
     Lock();
     auto found = FPending.find(name);
     if (found == FPending.end())
-        found = FPending.emplace(name, ReadIntegerSetting(FSection, name, "1", FSettingsFile)).first;
+        found = FPending.emplace(name, ReadWholeNumberSetting(ReadSettingsFile(FSettingsFile), FSection, name, 1)).first;
     return found->second++;
 }
 

@@ -58,6 +58,20 @@ TEST(SequenceCountersTest, AnotherProcessWaitsForTheNumbersTakenHere) {
     EXPECT_EQ(ReadIntegerSetting("TEST.ETL", "ORD", "0", settings), 4);
 }
 
+// A damaged counter never starts again from 1 (numbers would repeat).
+TEST(SequenceCountersTest, ACounterThatIsNoNumberIsAnError) {
+    TempDir folder;
+    const std::string settings = folder.Write("settings.ini", "[TEST.ETL]\nORD=12a\n");
+    TSequenceCounters counters(settings, "TEST.ETL");
+    try {
+        counters.Next("ORD");
+        ADD_FAILURE() << "a number was handed out";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(),
+                     "The setting ORD=12a in [TEST.ETL] is not a whole number; correct it in the settings file");
+    }
+}
+
 TEST(SequenceCountersTest, DiscardedNumbersAreHandedOutAgain) {
     TempDir folder;
     const std::string settings = folder.File("settings.ini");
