@@ -2,8 +2,10 @@
 
 #include "XALDAC/DACDatabase.h"
 #include "XALDAC/ProductTraits.h"
+#include "app/RunLog.h"
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
+#include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
 
 namespace brevan {
@@ -59,8 +61,18 @@ void EnsureConnectionProfiles(const std::string& file) {
 
 void ApplyConnectionProfile(TDACDatabase& database, int type, const std::string& server,
                             const std::string& databaseName, const std::string& file) {
-    if (const TConnectionProfile* profile = ConnectionProfileOf(type))
-        database.SetParams(TStringList(ReadSectionText(profile->Section, file)));
+    if (const TConnectionProfile* profile = ConnectionProfileOf(type)) {
+        const TStringList lines(ReadSectionText(profile->Section, file));
+        // A password of the connection lines is never written about a run.
+        for (int i = 0; i < lines.Count(); ++i) {
+            const std::string& line = lines[i];
+            const size_t equals = line.find('=');
+            const std::string key = Trim(line.substr(0, equals));
+            if (equals != std::string::npos && (SameText(key, "PWD") || SameText(key, "Password")))
+                AddSecretValue(Trim(line.substr(equals + 1)));
+        }
+        database.SetParams(lines);
+    }
     database.ServerName = server;
     database.DatabaseName = databaseName;
 }

@@ -122,7 +122,7 @@ void WriteLogToDB(const std::string& scriptFile, const std::string& logTableValu
             return;
         }
         try {
-            WriteEntry(target, {ExtractFileName(scriptFile), message, scriptDate});
+            WriteEntry(target, {ExtractFileName(scriptFile), MaskSecrets(message), scriptDate});
         } catch (const std::exception& e) {
             LogLines({ErrorHeader, SavingFailed, e.what()});
         }

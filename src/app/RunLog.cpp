@@ -10,7 +10,10 @@
 #include "rtl/Process.h"
 #include "rtl/StrUtils.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -90,20 +93,64 @@ bool AppendLogEntry(const std::string& file, std::string_view entry, std::string
     return true;  // closing the descriptor releases the lock
 }
 
+bool IsSecretName(std::string_view name) {
+    const std::string upper = UpperCase(name);
+    for (const char* secret : {"PASS", "PWD", "SECRET", "TOKEN"}) {
+        if (upper.find(secret) != std::string::npos) return true;
+    }
+    return upper.ends_with("KEY");
+}
+
 std::string MaskSecretArgument(std::string_view argument) {
     size_t equals = argument.find('=');
-    if (equals == std::string_view::npos) return std::string(argument);
-    std::string name = UpperCase(argument.substr(0, equals));
-    for (const char* secret : {"PASS", "PWD", "SECRET", "TOKEN"}) {
-        if (name.find(secret) != std::string::npos) return std::string(argument.substr(0, equals + 1)) + "***";
+    if (equals == std::string_view::npos || !IsSecretName(argument.substr(0, equals))) return std::string(argument);
+    return std::string(argument.substr(0, equals + 1)) + "***";
+}
+
+namespace {
+
+// The secret values of this process's runs, longest first so that a secret
+// holding another is masked whole.
+struct TSecretValues {
+    std::mutex Lock;
+    std::vector<std::string> Values;
+};
+
+TSecretValues& SecretValues() {
+    static TSecretValues secrets;
+    return secrets;
+}
+
+}  // namespace
+
+void AddSecretValue(std::string_view value) {
+    constexpr size_t kShortest = 4;
+    if (value.size() < kShortest) return;
+    TSecretValues& secrets = SecretValues();
+    std::lock_guard guard(secrets.Lock);
+    for (std::string form : {std::string(value), UpperCase(value)}) {
+        if (std::find(secrets.Values.begin(), secrets.Values.end(), form) == secrets.Values.end())
+            secrets.Values.push_back(std::move(form));
     }
-    return std::string(argument);
+    std::sort(secrets.Values.begin(), secrets.Values.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::string MaskSecrets(std::string_view text) {
+    std::string masked(text);
+    TSecretValues& secrets = SecretValues();
+    std::lock_guard guard(secrets.Lock);
+    for (const std::string& value : secrets.Values) {
+        for (size_t at = masked.find(value); at != std::string::npos; at = masked.find(value, at + 3))
+            masked.replace(at, value.size(), "***");
+    }
+    return masked;
 }
 
 void WriteLog(std::string_view message) {
     std::string error;
     try {
-        std::string entry = FormatLogEntry(GetProcessId(), LogTimeStamp(), message);
+        std::string entry = FormatLogEntry(GetProcessId(), LogTimeStamp(), MaskSecrets(message));
         if (AppendLogEntry(LogFileName(), entry, error)) return;
     } catch (const std::exception& e) {
         error = e.what();

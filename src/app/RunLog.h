@@ -37,7 +37,17 @@ std::string LogTimeStamp();
 bool AppendLogEntry(const std::string& file, std::string_view entry, std::string& error);
 
 // A command-line argument as the log shows it: the value of a name=value
-// whose name holds PASS, PWD, SECRET or TOKEN (in any case) becomes "***".
+// whose name is a secret's becomes "***".
 std::string MaskSecretArgument(std::string_view argument);
+
+// Names of secrets: holding PASS, PWD, SECRET or TOKEN, or ending in KEY
+// (API_KEY, APIKEY), in any letter case.
+bool IsSecretName(std::string_view name);
+// From now on every occurrence of value (of four characters or more), as
+// given and in upper case, is written as "***" in the run log and the log
+// table. Shorter values would mask ordinary words; they are left alone.
+void AddSecretValue(std::string_view value);
+// text with every secret value known so far replaced by "***".
+std::string MaskSecrets(std::string_view text);
 
 }  // namespace brevan

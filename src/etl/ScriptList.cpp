@@ -131,6 +131,8 @@ std::string TScriptList::LoadScriptUserParams(const std::string& params) {
     std::string first;
     for (const std::string& entry : SplitAtColons(params)) {
         UserParamsList.Add(entry);
+        if (const TUserParam param = SplitUserParam(entry); IsSecretName(param.Name))
+            AddSecretValue(Trim(entry.substr(entry.find('=') + 1)));
         if (first.empty() && entry.find('=') == std::string::npos) first = Trim(entry);
     }
     return first;
@@ -166,6 +168,8 @@ bool TScriptList::ExecuteScript(const TRunSettings& settings, const std::string&
 
 bool TScriptList::Execute(const TRunSettings& settings, bool autoRun) {
     FSettings = &settings;
+    AddSecretValue(settings.Http.Password);
+    AddSecretValue(settings.Http.EncryptionPassword);
     FDataINI = std::trunc(settings.DataIni);
     FDataFim = std::trunc(settings.DataFim);
     bool allSucceeded = false;

@@ -73,9 +73,25 @@ TEST(RunLog, SecretArgumentsAreMasked) {
     const std::pair<const char*, const char*> cases[] = {
         {"DB_PASSWORD=abc", "DB_PASSWORD=***"}, {"pwd=1", "pwd=***"},          {"ApiToken=x=y", "ApiToken=***"},
         {"client_secret=", "client_secret=***"}, {"LOJA=PASSWORD", "LOJA=PASSWORD"}, {"PASSWORD", "PASSWORD"},
-        {"vendas.etl", "vendas.etl"},
+        {"vendas.etl", "vendas.etl"}, {"API_KEY=k1", "API_KEY=***"}, {"apikey=k1", "apikey=***"},
+        {"KEYS=1", "KEYS=1"},
     };
     for (const auto& [argument, shown] : cases) EXPECT_EQ(MaskSecretArgument(argument), shown) << argument;
+}
+
+// Values of four characters or more are masked wherever they occur, as given
+// and in upper case (the run upper-cases parameter values).
+TEST(RunLog, SecretValuesAreMaskedWhereverTheyAppear) {
+    AddSecretValue("abc");  // too short: would mask ordinary words
+    AddSecretValue("s3cr3t");
+    AddSecretValue("s3cr3t-longer");
+    const std::pair<const char*, const char*> cases[] = {
+        {"API_TOKEN : S3CR3T", "API_TOKEN : ***"},
+        {"Driver=x;PWD=s3cr3t-longer;UID=u", "Driver=x;PWD=***;UID=u"},
+        {"near \"s3cr3t\": syntax error (s3cr3ts3cr3t)", "near \"***\": syntax error (******)"},
+        {"abc and ABC stay", "abc and ABC stay"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(MaskSecrets(text), shown) << text;
 }
 
 TEST(RunLog, LogTypeGates) {
