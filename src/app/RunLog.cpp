@@ -158,6 +158,42 @@ void WriteLog(std::string_view message) {
     ReportFailureOnce(error);
 }
 
+namespace {
+
+// The text's non-blank lines, trimmed, joined by " | ".
+std::string OneLine(std::string_view text) {
+    std::string line, joined;
+    auto flush = [&] {
+        const std::string trimmed = Trim(line);
+        if (!trimmed.empty()) joined += (joined.empty() ? "" : " | ") + trimmed;
+        line.clear();
+    };
+    for (char c : text) {
+        if (c == '\r' || c == '\n') flush();
+        else line += c;
+    }
+    flush();
+    return joined;
+}
+
+void WriteStderrLine(std::string_view kind, std::string_view scriptFile, std::string_view text) {
+    std::string line = "brevan-etl: ";
+    line += kind;
+    if (!scriptFile.empty()) line += ExtractFileName(std::string(scriptFile)) + ": ";
+    line += MaskSecrets(OneLine(text));
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void WriteErrorLine(std::string_view scriptFile, std::string_view text) { WriteStderrLine("", scriptFile, text); }
+
+void WriteWarningLine(std::string_view scriptFile, std::string_view text) {
+    WriteStderrLine("warning: ", scriptFile, text);
+}
+
 void LogDataAccessFailures() {
     SetDACLogSink([](const std::string& message) { WriteLog(message); });
 }

@@ -40,6 +40,14 @@ bool AppendLogEntry(const std::string& file, std::string_view entry, std::string
 // whose name is a secret's becomes "***".
 std::string MaskSecretArgument(std::string_view argument);
 
+// One line on standard error for something a person must see: "brevan-etl: "
+// (and "warning: " for what the run tolerates), the script's file name and
+// ": " when there is a script, then the text with its lines joined by " | ",
+// secrets masked. The run log has the text already; this is for cron mail
+// and terminals.
+void WriteErrorLine(std::string_view scriptFile, std::string_view text);
+void WriteWarningLine(std::string_view scriptFile, std::string_view text);
+
 // Names of secrets: holding PASS, PWD, SECRET or TOKEN, or ending in KEY
 // (API_KEY, APIKEY), in any letter case.
 bool IsSecretName(std::string_view name);

@@ -227,6 +227,7 @@ TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     } catch (const std::exception& e) {
         WriteLog("------------ Error --------------");
         WriteLog(e.what());
+        WriteErrorLine(file, e.what());
         return TScriptOutcome::soFailed;
     }
     AddRunParams(*script, file);

@@ -154,6 +154,7 @@ bool TExportScript::Execute(const TRunSettings& settings) {
         if (!LogTypeWritesFile(FSettings->LogType)) LogAlways("   Script Name: " + FScriptName);
         LogAlways("------------ Error --------------");
         LogAlways(message);
+        WriteErrorLine(FScriptName, message);
     }
     Watcher().ScriptEnded(FScriptName, ok);
     return ok;

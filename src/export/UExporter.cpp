@@ -33,8 +33,13 @@ TBaseExporter::TBaseExporter(const TWriterContext& context)
       FOutputDir(context.Settings.OutputDir),
       FTemplates(context.Settings.Formats, context.Settings.SettingsFile, context.Plan.ScriptName),
       FUploadHooks(context.UploadHooks) {
+    // A writer's warnings ask a person to act: the log has them, and so does stderr.
     if (!FWarningLog)
-        FWarningLog = [](std::string_view message) { WriteLog(message); };
+        FWarningLog = [script = context.Plan.ScriptName](std::string_view message) {
+            WriteLog(message);
+            constexpr std::string_view prefix = "Warning: ";
+            WriteWarningLine(script, message.starts_with(prefix) ? message.substr(prefix.size()) : message);
+        };
     FFileNames.CaseSensitive = false;
 }
 

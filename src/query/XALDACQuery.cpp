@@ -221,6 +221,7 @@ TODBCCursor* TXALDACQuery::ExecuteSections() {
             if (AbortOnException)
                 throw EDatabaseError(message);
             // The run goes on with the next section; the error is not lost.
+            WriteWarningLine("", message);
             if (ShowExceptionMessages)
                 OperatorHooks().ShowErrorMessage(message);
             else
