@@ -25,7 +25,8 @@ namespace brevan {
 namespace {
 
 const char* const kSynopsis =
-    "Usage: brevan-etl [-INI] [-AUTO SCRIPT[,SCRIPT...] ... [NAME=VALUE ...]]\n"
+    "Usage: brevan-etl [-INI] [--quiet] -AUTO SCRIPT[,SCRIPT...] ... [NAME=VALUE ...] [-- ARGUMENT ...]\n"
+    "       brevan-etl [-INI]\n"
     "       brevan-etl encrypt FILE [-INI]\n"
     "       brevan-etl decrypt FILE [-INI]\n"
     "       brevan-etl --help | --version\n";
@@ -38,16 +39,28 @@ const char* const kDescription =
     "Modes:\n"
     "  (no mode)        open the main window and run exports by hand\n"
     "  -AUTO            run the named scripts once, unattended, with the stored settings;\n"
-    "                   NAME=VALUE arguments after -AUTO are user parameters of the run;\n"
-    "                   scripts are read from ./scripts when that folder exists, else from ./;\n"
+    "                   every later argument, up to a later -INI, is a script or NAME=VALUE;\n"
+    "                   NAME=VALUE arguments are user parameters of the run, taken whole\n"
+    "                   (X=a:b:c keeps its colons);\n"
+    "                   one argument is one script name, blanks and all; commas join several;\n"
+    "                   a name starting with /, ./ or ../ is used as it is, any other is read\n"
+    "                   from ./scripts when that folder exists, else from ./;\n"
     "                   afterwards the stored date range moves forward by its own length\n"
     "  encrypt FILE     replace FILE (a script) by its encrypted form (the word must come first)\n"
     "  decrypt FILE     replace an encrypted FILE by its plain form (the word must come first)\n"
     "                   (the encrypted form hides a script from casual reading; it is not protection)\n"
     "\n"
-    "Options:\n"
+    "Options (anywhere on the line, any letter case):\n"
     "  -INI             keep the settings file and log.txt beside the program instead of\n"
-    "                   in $XDG_CONFIG_HOME/Brevan ETL/ (default ~/.config/Brevan ETL/)\n"
+    "                   in $XDG_CONFIG_HOME/Brevan ETL/ (default ~/.config/Brevan ETL/);\n"
+    "                   it also ends the scripts of a -AUTO before it\n"
+    "  --quiet          accepted; the run writes nothing to the terminal that it could hide\n"
+    "  --dry-run        refused: not available yet\n"
+    "  --               ends the options: later arguments are scripts or NAME=VALUE even\n"
+    "                   when they start with \"-\"\n"
+    "  --help, --version\n"
+    "Any other argument that starts with \"-\", and an argument with no -AUTO before it,\n"
+    "is refused with this usage and exit status 1.\n"
     "\n"
     "The settings file is the program's name with .ini; the run log is log.txt in the\n"
     "same folder. Exit status: 0 when the run ended without error, 1 when an error was\n"
@@ -59,13 +72,14 @@ public:
     using Exception::Exception;
 };
 
+// An option the program knows but does not offer yet: said without the usage.
+class EOptionRefused : public Exception {
+public:
+    using Exception::Exception;
+};
+
 const char* const kBannerRule =
     "=======================================================================================";
-
-void AppendJoined(std::string& text, std::string_view separator, const std::string& item) {
-    if (!text.empty()) text += separator;
-    text += item;
-}
 
 std::string ScriptsFolder() {
     std::string current = GetCurrentDir();
@@ -74,7 +88,8 @@ std::string ScriptsFolder() {
 }
 
 // Unattended run of the named scripts; returns false when a script failed.
-bool RunAutomaticMode(const std::string& scriptsDir, const std::string& userParams, const std::string& scriptNames) {
+bool RunAutomaticMode(const std::string& scriptsDir, const std::vector<std::string>& userParams,
+                      const std::vector<std::string>& scriptNames) {
 #if BREVAN_HAS_ETL
     // The run stops at its next safe point on the first SIGINT or SIGTERM:
     // what is half written is dropped and the date window stays.
@@ -82,48 +97,113 @@ bool RunAutomaticMode(const std::string& scriptsDir, const std::string& userPara
     TExportScriptInterface facade(scriptsDir, userParams);
     return facade.ExecuteAuto(scriptNames);
 #else
-    throw Exception("Automatic mode is not available: this build has no ETL engine (scripts \"" + scriptNames +
+    std::string names;
+    for (const std::string& name : scriptNames) names += (names.empty() ? "" : ", ") + name;
+    throw Exception("Automatic mode is not available: this build has no ETL engine (scripts \"" + names +
                     "\" not run)");
 #endif
 }
 
-int RunInteractiveMode(const std::string& userParams) {
+int RunInteractiveMode() {
     throw Exception("The main window is not available in this build");
 }
 
-bool IsFileCommand(const std::vector<std::string>& argv, std::string_view word) {
-    return !argv.empty() && SameText(argv[0], word);
-}
-
-// The one FILE of "encrypt FILE [-INI]" or "decrypt FILE [-INI]".
-const std::string& FileCommandTarget(const std::vector<std::string>& argv) {
-    std::string word = LowerCase(argv[0]);
-    if (argv.size() < 2 || argv[1].empty() || argv[1][0] == '-') {
-        throw EUsageError(word + " needs a FILE right after it");
-    }
-    for (size_t i = 2; i < argv.size(); ++i) {
-        if (!SameText(argv[i], "-INI")) throw EUsageError(word + " takes one FILE and no other argument but -INI");
-    }
-    return argv[1];
-}
-
 // Runs the chosen mode; returns false when it reported a failure without raising.
-bool RunMode(const TStartupArgs& args, const std::vector<std::string>& argv) {
+bool RunMode(const TStartupArgs& args) {
     if (args.AutoRequested) {
-        if (IsBlank(args.ScriptNames)) throw Exception("É necessário preencher com os scripts a ser executados");
+        if (args.ScriptNames.empty()) throw Exception("É necessário preencher com os scripts a ser executados");
         AutoMode = true;
         return RunAutomaticMode(ScriptsFolder(), args.UserParams, args.ScriptNames);
     }
-    if (IsFileCommand(argv, "encrypt")) {
-        const std::string& file = FileCommandTarget(argv);
-        EncodeFile(file, file);
+    if (args.FileCommand == "encrypt") {
+        EncodeFile(args.FileTarget, args.FileTarget);
         return true;
     }
-    if (IsFileCommand(argv, "decrypt")) {
-        DecodeFileInPlace(FileCommandTarget(argv));
+    if (args.FileCommand == "decrypt") {
+        DecodeFileInPlace(args.FileTarget);
         return true;
     }
-    return RunInteractiveMode(args.UserParams) == 0;
+    return RunInteractiveMode() == 0;
+}
+
+enum class TOption { opUnknown, opAuto, opIni, opHelp, opVersion, opQuiet, opDryRun, opEndOfOptions };
+
+// Every option the command line knows, compared without regard to letter case.
+const struct {
+    const char* Name;
+    TOption Option;
+} kOptions[] = {
+    {"-AUTO", TOption::opAuto},       {"-INI", TOption::opIni},       {"--help", TOption::opHelp},
+    {"--version", TOption::opVersion}, {"--quiet", TOption::opQuiet}, {"--dry-run", TOption::opDryRun},
+    {"--", TOption::opEndOfOptions},
+};
+
+TOption FindOption(const std::string& arg) {
+    for (const auto& known : kOptions)
+        if (SameText(arg, known.Name)) return known.Option;
+    return TOption::opUnknown;
+}
+
+bool IsOptionLike(const std::string& arg) { return !arg.empty() && arg[0] == '-'; }
+
+// The first reason a line breaks the grammar is the one reported.
+void RefuseLine(TStartupArgs& result, const std::string& reason) {
+    if (result.UsageError.empty()) result.UsageError = reason;
+}
+
+// file-command := ("encrypt" | "decrypt") FILE ["-INI" ...]
+void ScanFileCommand(const std::vector<std::string>& args, TStartupArgs& result) {
+    result.FileCommand = LowerCase(args[0]);
+    for (size_t i = 1; i < args.size(); ++i)
+        if (SameText(args[i], "-INI")) result.SettingsBesideProgram = true;
+    if (args.size() < 2 || args[1].empty() || IsOptionLike(args[1])) {
+        RefuseLine(result, result.FileCommand + " needs a FILE right after it");
+        return;
+    }
+    result.FileTarget = args[1];
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (!SameText(args[i], "-INI")) RefuseLine(result, result.FileCommand + " takes one FILE and no other argument but -INI");
+    }
+}
+
+// One argument after -AUTO names one script, or several joined by commas.
+void AddScriptNames(const std::string& arg, std::vector<std::string>& names) {
+    size_t from = 0;
+    while (from <= arg.size()) {
+        size_t comma = arg.find(',', from);
+        if (comma == std::string::npos) comma = arg.size();
+        std::string name = Trim(arg.substr(from, comma - from));
+        if (!name.empty()) names.push_back(name);
+        from = comma + 1;
+    }
+}
+
+// line := { option | "-AUTO" { SCRIPT | NAME=VALUE } } [ "--" { SCRIPT | NAME=VALUE } ]
+void ScanOptionsAndScripts(const std::vector<std::string>& args, TStartupArgs& result) {
+    bool optionsEnded = false;
+    bool collecting = false;  // after -AUTO, up to a later -INI
+    for (const std::string& arg : args) {
+        if (!optionsEnded && IsOptionLike(arg)) {
+            switch (FindOption(arg)) {
+            case TOption::opUnknown: RefuseLine(result, "unknown option \"" + arg + "\""); break;
+            case TOption::opAuto: result.AutoRequested = collecting = true; break;
+            case TOption::opIni: result.SettingsBesideProgram = true; collecting = false; break;
+            case TOption::opHelp: result.HelpRequested = true; break;
+            case TOption::opVersion: result.VersionRequested = true; break;
+            case TOption::opQuiet: result.Quiet = true; break;
+            case TOption::opDryRun: result.DryRun = true; break;
+            case TOption::opEndOfOptions: optionsEnded = true; break;
+            }
+        } else if (!collecting) {
+            RefuseLine(result, "\"" + arg + "\"" +
+                                   (result.AutoRequested ? " comes after -INI, which ends the scripts of -AUTO"
+                                                         : " is not an option and no -AUTO comes before it"));
+        } else if (arg.find('=') != std::string::npos) {
+            result.UserParams.push_back(arg);
+        } else {
+            AddScriptNames(arg, result.ScriptNames);
+        }
+    }
 }
 
 void LogStop(const char* signalName) {
@@ -136,34 +216,23 @@ void LogStop(const char* signalName) {
 TStartupArgs ScanArguments(const std::vector<std::string>& args) {
     TStartupArgs result;
     result.Echo = std::to_string(args.size());
-    for (const std::string& arg : args) {
-        std::string upper = UpperCase(arg);
-        bool isOption = upper == "-INI" || upper == "-AUTO";
-        if (isOption) {
-            result.LastOption = upper;
-            if (upper == "-AUTO") result.AutoRequested = true;
-        }
-        result.Echo += " : " + MaskSecretArgument(arg);
-        if (result.LastOption == "-INI") result.SettingsBesideProgram = true;
-        if (!isOption && result.LastOption == "-AUTO") {
-            if (arg.find('=') != std::string::npos) {
-                AppendJoined(result.UserParams, " : ", arg);
-            } else {
-                AppendJoined(result.ScriptNames, " , ", arg);
-            }
-        }
+    for (const std::string& arg : args) result.Echo += " : " + MaskSecretArgument(arg);
+    if (!args.empty() && (SameText(args[0], "encrypt") || SameText(args[0], "decrypt"))) {
+        ScanFileCommand(args, result);
+    } else {
+        ScanOptionsAndScripts(args, result);
     }
     return result;
 }
 
 int RunStartup(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    TStartupArgs scanned = ScanArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (scanned.UsageError.empty() && scanned.HelpRequested) {
         std::fputs(kSynopsis, stdout);
         std::fputs(kDescription, stdout);
         return 0;
     }
-    if (args.size() == 1 && args[0] == "--version") {
+    if (scanned.UsageError.empty() && scanned.VersionRequested) {
         std::printf("brevan-etl %s\n", BREVAN_VERSION);
         return 0;
     }
@@ -176,17 +245,23 @@ int RunStartup(int argc, char** argv) {
     SettingsBesideProgram = false;
     bool ok = false;
     try {
-        TStartupArgs scanned = ScanArguments(args);
         SettingsBesideProgram = scanned.SettingsBesideProgram;
         WriteLog(std::string(kBannerRule) + "\r\n Starting Brevan ETL (" + scanned.Echo + ")");
-        ok = RunMode(scanned, args);
+        if (!scanned.UsageError.empty()) throw EUsageError(scanned.UsageError);
+        if (scanned.DryRun) throw EOptionRefused("--dry-run is not available yet");
+        ok = RunMode(scanned);
     } catch (const EUsageError& e) {
         std::fprintf(stderr, "brevan-etl: %s\n%s", e.what(), kSynopsis);
         WriteLog(std::string("Exception: ") + e.what());
+    } catch (const EOptionRefused& e) {
+        std::fprintf(stderr, "brevan-etl: %s\n", e.what());
+        WriteLog(std::string("Exception: ") + e.what());
     } catch (const std::exception& e) {
         // A stop is logged once, by EndIfStopRequested below.
-        if (!StopRequested())
+        if (!StopRequested()) {
             WriteLog(std::string("Exception: ") + e.what());
+            WriteErrorLine("", e.what());
+        }
     }
     EndIfStopRequested();
     WriteLog("Ending Brevan ETL...");

@@ -9,12 +9,18 @@ namespace brevan {
 
 // What the argument scan collects from the command line.
 struct TStartupArgs {
-    std::string Echo;            // "3 : -AUTO : vendas.etl : LOJA=1", secret values as "***"
-    std::string LastOption;      // "-INI", "-AUTO" or empty
-    std::string UserParams;      // name=value arguments after -AUTO, joined by " : "
-    std::string ScriptNames;     // other arguments after -AUTO, joined by " , "
+    std::string Echo;                      // "3 : -AUTO : vendas.etl : LOJA=1", secret values as "***"
+    std::vector<std::string> UserParams;   // NAME=VALUE arguments after -AUTO, each whole
+    std::vector<std::string> ScriptNames;  // other arguments after -AUTO, split at commas, blank ones dropped
+    std::string FileCommand;               // "encrypt" or "decrypt" when the line starts with one, else ""
+    std::string FileTarget;                // the FILE of a file command
+    std::string UsageError;                // why the line breaks the grammar, "" when it follows it
     bool AutoRequested = false;
     bool SettingsBesideProgram = false;
+    bool HelpRequested = false;
+    bool VersionRequested = false;
+    bool Quiet = false;
+    bool DryRun = false;
 };
 
 TStartupArgs ScanArguments(const std::vector<std::string>& args);

@@ -39,19 +39,6 @@ TUserParam SplitUserParam(const std::string& entry) {
     return {UpperCase(Trim(entry.substr(0, equals))), UpperCase(Trim(entry.substr(equals + 1)))};
 }
 
-// Entries separated by ":"; a text in double quotes stays in one entry
-// (without its quotes).
-std::vector<std::string> SplitAtColons(const std::string& text) {
-    std::vector<std::string> entries(1);
-    bool quoted = false;
-    for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        else if (c == ':' && !quoted) entries.emplace_back();
-        else entries.back() += c;
-    }
-    return entries;
-}
-
 std::string DayText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
 
 }  // namespace
@@ -126,16 +113,18 @@ void TScriptList::LoadStores(const TStringList& selected) {
     }
 }
 
-std::string TScriptList::LoadScriptUserParams(const std::string& params) {
+void TScriptList::LoadScriptUserParams(const std::vector<std::string>& params) {
     UserParamsList.Clear();
-    std::string first;
-    for (const std::string& entry : SplitAtColons(params)) {
+    for (const std::string& entry : params) {
         UserParamsList.Add(entry);
         if (const TUserParam param = SplitUserParam(entry); IsSecretName(param.Name))
             AddSecretValue(Trim(entry.substr(entry.find('=') + 1)));
-        if (first.empty() && entry.find('=') == std::string::npos) first = Trim(entry);
     }
-    return first;
+}
+
+std::string ResolveScriptName(const std::string& scriptsDir, const std::string& name) {
+    bool givenAsPath = name.rfind('/', 0) == 0 || name.rfind("./", 0) == 0 || name.rfind("../", 0) == 0;
+    return givenAsPath ? name : IncludeTrailingPathDelimiter(scriptsDir) + name;
 }
 
 std::string SelectedStoresText(const std::string& commaText) {
@@ -150,15 +139,13 @@ std::string SelectedStoresText(const std::string& commaText) {
     return text;
 }
 
-bool TScriptList::ExecuteScript(const TRunSettings& settings, const std::string& scriptNames) {
+bool TScriptList::ExecuteScript(const TRunSettings& settings, const std::vector<std::string>& scriptNames) {
     FSettings = &settings;
-    if (!IsBlank(scriptNames)) {
+    if (!scriptNames.empty()) {
         FileList.Clear();
-        TStringList names;
-        names.SetCommaText(scriptNames);
-        for (int i = 0; i < names.Count(); ++i) {
-            if (IsBlank(names[i])) continue;
-            std::string file = IncludeTrailingPathDelimiter(FScriptsDir) + names[i];
+        for (const std::string& name : scriptNames) {
+            if (IsBlank(name)) continue;
+            std::string file = ResolveScriptName(FScriptsDir, name);
             LogText(file);
             FileList.Add(file);
         }

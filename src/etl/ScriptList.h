@@ -52,12 +52,11 @@ public:
     // (Re)connects the source database of the settings through its
     // connection profile and loads the stores (the selected ones checked).
     void ConnectDatabase(const TRunSettings& settings);
-    // Splits the text at ":" into UserParamsList; returns the first entry
-    // without "=", trimmed, or "".
-    std::string LoadScriptUserParams(const std::string& params);
-    // Unattended entry: the comma- or blank-separated names, resolved in
-    // the scripts folder, all run. Returns false when a script failed.
-    bool ExecuteScript(const TRunSettings& settings, const std::string& scriptNames);
+    // Puts the NAME=VALUE entries into UserParamsList, each whole.
+    void LoadScriptUserParams(const std::vector<std::string>& params);
+    // Unattended entry: the named scripts, each resolved by
+    // ResolveScriptName, all run. Returns false when a script failed.
+    bool ExecuteScript(const TRunSettings& settings, const std::vector<std::string>& scriptNames);
     // Runs FileList with the settings (auto: all; otherwise only the scripts
     // ticked in the settings). Returns true when every script that ran
     // succeeded; only then the date window moves forward.
@@ -92,6 +91,10 @@ std::string SelectedStoresText(const std::string& commaText);
 // A store code as SQL text: in single quotes, inner quotes doubled. A code
 // already in single quotes is taken as such (its doubled quotes undone first).
 std::string QuoteStoreCode(const std::string& code);
+
+// The file of a script named on the command line: a name starting with "/",
+// "./" or "../" is used as it is; any other is a file of the scripts folder.
+std::string ResolveScriptName(const std::string& scriptsDir, const std::string& name);
 
 // A user parameter's name reaches SQL as an identifier: letters, digits, "_".
 bool IsParameterIdentifier(const std::string& name);

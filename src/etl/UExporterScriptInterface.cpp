@@ -19,14 +19,16 @@ namespace brevan {
 
 namespace ks = settings;
 
-TExportScriptInterface::TExportScriptInterface(const std::string& scriptsDir, const std::string& userparams)
+TExportScriptInterface::TExportScriptInterface(const std::string& scriptsDir,
+                                               const std::vector<std::string>& userparams)
     : FScriptList(std::make_unique<TScriptList>()) {
     FScriptList->LoadScriptUserParams(userparams);
     FScriptList->SetScriptsDir(scriptsDir);
     UserParams = userparams;
 }
 
-TExportScriptInterface::TExportScriptInterface(const std::string& scriptsDir, const std::string& userparams,
+TExportScriptInterface::TExportScriptInterface(const std::string& scriptsDir,
+                                               const std::vector<std::string>& userparams,
                                                int typeSourceDB, const std::string& serverSourceDB,
                                                const std::string& databaseSourceDB)
     : TExportScriptInterface(scriptsDir, userparams) {
@@ -93,7 +95,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
     return ok;
 }
 
-bool TExportScriptInterface::ExecuteAuto(const std::string& scriptNames) {
+bool TExportScriptInterface::ExecuteAuto(const std::vector<std::string>& scriptNames) {
     // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();

@@ -30,15 +30,15 @@ struct TStore {
 
 class TExportScriptInterface {
 public:
-    TExportScriptInterface(const std::string& scriptsDir, const std::string& userparams);
+    TExportScriptInterface(const std::string& scriptsDir, const std::vector<std::string>& userparams);
     // Also connects the source database and loads its stores.
-    TExportScriptInterface(const std::string& scriptsDir, const std::string& userparams, int typeSourceDB,
+    TExportScriptInterface(const std::string& scriptsDir, const std::vector<std::string>& userparams, int typeSourceDB,
                            const std::string& serverSourceDB, const std::string& databaseSourceDB);
     ~TExportScriptInterface();
     TExportScriptInterface(const TExportScriptInterface&) = delete;
     TExportScriptInterface& operator=(const TExportScriptInterface&) = delete;
 
-    std::string UserParams;
+    std::vector<std::string> UserParams;  // NAME=VALUE, each as given
     std::string ScriptsDir;
     // The settings the window shows and edits (Settings.SettingsFile: ""
     // the program's file); an interactive run uses them as they are, its
@@ -50,8 +50,8 @@ public:
     void ConnectDatabase() { FScriptList->ConnectDatabase(Settings); }
     const std::vector<TStore>& LoadStores();
     const std::vector<TFileScript>& LoadFilesScript();
-    std::string LoadScriptUserParams(const std::string& userparams) {
-        return FScriptList->LoadScriptUserParams(userparams);
+    void LoadScriptUserParams(const std::vector<std::string>& userparams) {
+        FScriptList->LoadScriptUserParams(userparams);
     }
 
     // Reads Settings from the settings file, and the scripts folder: ./scripts
@@ -60,8 +60,9 @@ public:
     // The interactive run of the chosen stores and scripts (full file names).
     // Returns false when a script failed; the date window then stays.
     bool Execute(const TStringList& selectedStores, const TStringList& selectedScripts);
-    // The unattended run of the named scripts. Returns false when a script failed.
-    bool ExecuteAuto(const std::string& scriptNames);
+    // The unattended run of the named scripts (ScriptList.h: ResolveScriptName).
+    // Returns false when a script failed.
+    bool ExecuteAuto(const std::vector<std::string>& scriptNames);
     // Both runs hold the settings file's run lock (SettingsRunLock.h) until
     // the date window has moved. They wait for another run's lock at most
     // RUNLOCKTIMEOUT seconds of [PARAMS]; past that they raise, exporting

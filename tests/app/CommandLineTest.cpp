@@ -65,13 +65,55 @@ TEST_F(ProgramRun, AnUnattendedRunWithoutADatabaseAndTheMissingWindowSayWhy) {
     EXPECT_EQ(userLog.find(Banner("0") + "<P>Exception: The main window is not available"), 0u) << userLog;
 }
 
+TEST_F(ProgramRun, ALineOutsideTheGrammarIsRefusedWithTheUsageAndNeverOpensTheWindow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-INI -AUOT vendas.etl", "unknown option \"-AUOT\""},
+        {"-INI --auto vendas.etl", "unknown option \"--auto\""},
+        {"-INI -x", "unknown option \"-x\""},
+        {"-INI lojas.etl", "\"lojas.etl\" is not an option and no -AUTO comes before it"},
+        {"-AUTO v.etl -INI lojas.etl", "\"lojas.etl\" comes after -INI, which ends the scripts of -AUTO"},
+        {"-INI encrypt", "\"encrypt\" is not an option and no -AUTO comes before it"},
+        {"encrypt -INI", "encrypt needs a FILE right after it"},
+    };
+    for (const auto& [args, reason] : cases) {
+        std::filesystem::remove(dir.File("log.txt"));
+        EXPECT_EQ(Run(args), 1) << args;
+        std::string stderrText = TempDir::Read(dir.File("stderr.txt"));
+        EXPECT_EQ(stderrText.rfind("brevan-etl: " + std::string(reason) + "\nUsage: brevan-etl ", 0), 0u) << stderrText;
+        std::string log = Log();
+        EXPECT_NE(log.find("<P>Exception: " + std::string(reason) + "\r <P>Ending Brevan ETL...\r "), std::string::npos) << log;
+        EXPECT_EQ(log.find("main window"), std::string::npos) << log;
+    }
+}
+
+TEST_F(ProgramRun, DryRunIsRefusedAndQuietIsAccepted) {
+    EXPECT_EQ(Run("-INI --DRY-RUN -AUTO vendas.etl"), 1);
+    EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: --dry-run is not available yet\n");
+    EXPECT_EQ(Log(), Banner("4 : -INI : --DRY-RUN : -AUTO : vendas.etl") +
+                         "<P>Exception: --dry-run is not available yet\r <P>Ending Brevan ETL...\r ");
+    std::filesystem::remove(dir.File("log.txt"));
+    EXPECT_EQ(Run("--quiet -INI -AUTO"), 1);
+    EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")),
+              "brevan-etl: É necessário preencher com os scripts a ser executados\n");
+    EXPECT_EQ(Log(), Banner("3 : --quiet : -INI : -AUTO") +
+                         "<P>Exception: É necessário preencher com os scripts a ser executados\r "
+                         "<P>Ending Brevan ETL...\r ");
+}
+
 TEST_F(ProgramRun, HelpAndVersionPrintWithoutLogging) {
     EXPECT_EQ(Run("--help"), 0);
     std::string usage = TempDir::Read(dir.File("stdout.txt"));
     for (const char* word : {"-INI", "-AUTO", "NAME=VALUE", "encrypt FILE", "decrypt FILE", "log.txt", "Exit status"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
+    for (const char* word : {"--quiet", "--dry-run", "--", "./"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(Run("-AUTO vendas.etl --HELP"), 0);
+    EXPECT_EQ(TempDir::Read(dir.File("stdout.txt")), usage);
     EXPECT_EQ(Run("--version"), 0);
+    EXPECT_EQ(TempDir::Read(dir.File("stdout.txt")).rfind("brevan-etl ", 0), 0u);
+    EXPECT_EQ(Run("-INI --Version"), 0);
     EXPECT_EQ(TempDir::Read(dir.File("stdout.txt")).rfind("brevan-etl ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("log.txt")));
 }

@@ -46,12 +46,15 @@ TEST_F(ProgramRun, TheLogIsPrivateAndHidesSecretParameters) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The run's own error follows on stderr whether or not the log took it.
+const std::string kNoScripts = "brevan-etl: É necessário preencher com os scripts a ser executados\n";
+
 TEST_F(ProgramRun, ALogThatCannotBeWrittenIsReportedOnceWithoutWaiting) {
     fs::create_directory(dir.File("log.txt"));
     EXPECT_EQ(Run("-INI -AUTO"), 1);
     std::string stderrText = TempDir::Read(dir.File("stderr.txt"));
     EXPECT_EQ(stderrText, "Cannot write the run log (later entries that fail are dropped): Cannot open file \"" +
-                              dir.File("log.txt") + "\": Is a directory\n");
+                              dir.File("log.txt") + "\": Is a directory\n" + kNoScripts);
 }
 
 TEST_F(ProgramRun, WithoutAnAbsoluteConfigFolderTheProgramSaysSo) {
@@ -65,7 +68,7 @@ TEST_F(ProgramRun, WithoutAnAbsoluteConfigFolderTheProgramSaysSo) {
         EXPECT_EQ(Run("-AUTO", environment), 1);
         EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")),
                   std::string("Cannot write the run log (later entries that fail are dropped): No folder for the "
-                              "settings file and the run log: ") + reason + "\n");
+                              "settings file and the run log: ") + reason + "\n" + kNoScripts);
         EXPECT_FALSE(fs::exists(dir.File(".config")));
         EXPECT_FALSE(fs::exists(dir.File("relative")));
     }

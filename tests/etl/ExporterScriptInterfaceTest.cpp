@@ -25,7 +25,7 @@ protected:
         facade.Settings.SettingsFile = dir.File("etl.ini");
     }
     TempDir dir;
-    TExportScriptInterface facade{"", ""};
+    TExportScriptInterface facade{"", {}};
 };
 
 TEST_F(Facade, UnattendedSettingsAndTheirDefaults) {

@@ -30,13 +30,20 @@ TEST(ScriptList, OnlyIdentifiersArePassedOnAsParameterNames) {
     for (const char* name : {"", "BAD-NAME", "A B", "X;DROP", "N\xC3\x83O"}) EXPECT_FALSE(IsParameterIdentifier(name)) << name;
 }
 
-TEST(ScriptList, UserParametersSplitAtColons) {
+TEST(ScriptList, UserParametersStayWhole) {
     TScriptList list;
-    EXPECT_EQ(list.LoadScriptUserParams("LOJA=1 : HORA=10:30 : TIPO=2"), "30");
-    EXPECT_EQ(list.UserParamsList.Count(), 4);
-    EXPECT_EQ(list.UserParamsList[1], " HORA=10");
-    EXPECT_EQ(list.LoadScriptUserParams("LOJA=1 : \"HORA=10:30\""), "");
-    EXPECT_EQ(list.UserParamsList[1], " HORA=10:30");
+    list.LoadScriptUserParams({"LOJA=1", "HORA=10:30", "X=\"a:b\""});
+    ASSERT_EQ(list.UserParamsList.Count(), 3);
+    EXPECT_EQ(list.UserParamsList[1], "HORA=10:30");
+    EXPECT_EQ(list.UserParamsList[2], "X=\"a:b\"");
+}
+
+TEST(ScriptList, ScriptNamesGivenAsPathsAreUsedAsTheyAre) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"vendas.etl", "/s/vendas.etl"}, {"my script.etl", "/s/my script.etl"}, {"sub/a.etl", "/s/sub/a.etl"},
+        {"/srv/job/x.etl", "/srv/job/x.etl"}, {"./x.etl", "./x.etl"}, {"../x.etl", "../x.etl"},
+    };
+    for (const auto& [name, file] : cases) EXPECT_EQ(ResolveScriptName("/s", name), file) << name;
 }
 
 // A script list on a SQLite store database, its settings in a folder of its own.
