@@ -4,5 +4,6 @@ namespace brevan {
 
 bool AutoMode = false;
 bool SettingsBesideProgram = false;
+std::string SettingsFileGiven;
 
 }  // namespace brevan

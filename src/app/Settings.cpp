@@ -90,6 +90,7 @@ std::string ConfigHome() {
 }  // namespace
 
 std::string GetAppDataDir() {
+    if (!SettingsFileGiven.empty()) return ExtractFilePath(SettingsFileGiven);
     if (SettingsBesideProgram) return GetExecutableDir();
     std::string dir = IncludeTrailingPathDelimiter(IncludeTrailingPathDelimiter(ConfigHome()) + ApplicationTitle);
     ForceDirectories(dir);
@@ -97,7 +98,16 @@ std::string GetAppDataDir() {
 }
 
 std::string GetSettingsFileName() {
+    if (!SettingsFileGiven.empty()) return SettingsFileGiven;
     return GetAppDataDir() + ChangeFileExt(ExtractFileName(GetExecutablePath()), ".ini");
+}
+
+std::string GetScriptsDir() {
+    const std::string besideSettings = GetAppDataDir() + "scripts";
+    if (DirectoryExists(besideSettings)) return besideSettings;
+    const std::string current = GetCurrentDir();
+    const std::string scripts = IncludeTrailingPathDelimiter(current) + "scripts";
+    return DirectoryExists(scripts) ? scripts : IncludeTrailingPathDelimiter(current);
 }
 
 TIniFile ReadSettingsFile(const std::string& file) {

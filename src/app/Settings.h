@@ -19,12 +19,18 @@ enum class TSettingKind { Integer = 0, Float = 1, Boolean = 2, Text = 3 };
 using TSettingValue = std::variant<std::int64_t, double, bool, std::string>;
 
 // The folder of the settings file and the run log, with a trailing separator:
-// the program's folder with -INI, else "$XDG_CONFIG_HOME/Brevan ETL/" (by
+// the folder of the file --settings names, the program's folder with -INI,
+// else "$XDG_CONFIG_HOME/Brevan ETL/" (by
 // default "~/.config/Brevan ETL/"), created when missing. Raises EFileError
 // when XDG_CONFIG_HOME is relative, or unset while HOME is unset or relative.
 std::string GetAppDataDir();
-// GetAppDataDir() + the program file's name with the extension ".ini".
+// The file --settings names, else GetAppDataDir() + the program file's name
+// with the extension ".ini".
 std::string GetSettingsFileName();
+// Where scripts are read: "scripts" beside the settings file when that folder
+// exists, else ./scripts of the working folder when it exists, else the
+// working folder.
+std::string GetScriptsDir();
 
 // Reads one value of the kind; def is given as text and converted to the kind.
 // Missing file, section or key, or an unreadable number, give the default.

@@ -25,7 +25,8 @@ namespace brevan {
 namespace {
 
 const char* const kSynopsis =
-    "Usage: brevan-etl [-INI] [--quiet] -AUTO SCRIPT[,SCRIPT...] ... [NAME=VALUE ...] [-- ARGUMENT ...]\n"
+    "Usage: brevan-etl [-INI | --settings FILE] [--quiet] -AUTO SCRIPT[,SCRIPT...] ... [NAME=VALUE ...]\n"
+    "                  [-- ARGUMENT ...]\n"
     "       brevan-etl [-INI]\n"
     "       brevan-etl encrypt FILE [-INI]\n"
     "       brevan-etl decrypt FILE [-INI]\n"
@@ -51,6 +52,8 @@ const char* const kDescription =
     "                   (the encrypted form hides a script from casual reading; it is not protection)\n"
     "\n"
     "Options (anywhere on the line, any letter case):\n"
+    "  --settings FILE  the settings file of this job (also --settings=FILE); log.txt, the\n"
+    "                   run lock and scripts/ (when it exists) are beside it; FILE must exist\n"
     "  -INI             keep the settings file and log.txt beside the program instead of\n"
     "                   in $XDG_CONFIG_HOME/Brevan ETL/ (default ~/.config/Brevan ETL/);\n"
     "                   it also ends the scripts of a -AUTO before it\n"
@@ -81,12 +84,6 @@ public:
 const char* const kBannerRule =
     "=======================================================================================";
 
-std::string ScriptsFolder() {
-    std::string current = GetCurrentDir();
-    std::string scripts = IncludeTrailingPathDelimiter(current) + "scripts";
-    return DirectoryExists(scripts) ? scripts : IncludeTrailingPathDelimiter(current);
-}
-
 // Unattended run of the named scripts; returns false when a script failed.
 bool RunAutomaticMode(const std::string& scriptsDir, const std::vector<std::string>& userParams,
                       const std::vector<std::string>& scriptNames) {
@@ -113,7 +110,7 @@ bool RunMode(const TStartupArgs& args) {
     if (args.AutoRequested) {
         if (args.ScriptNames.empty()) throw Exception("É necessário preencher com os scripts a ser executados");
         AutoMode = true;
-        return RunAutomaticMode(ScriptsFolder(), args.UserParams, args.ScriptNames);
+        return RunAutomaticMode(GetScriptsDir(), args.UserParams, args.ScriptNames);
     }
     if (args.FileCommand == "encrypt") {
         EncodeFile(args.FileTarget, args.FileTarget);
@@ -126,7 +123,7 @@ bool RunMode(const TStartupArgs& args) {
     return RunInteractiveMode() == 0;
 }
 
-enum class TOption { opUnknown, opAuto, opIni, opHelp, opVersion, opQuiet, opDryRun, opEndOfOptions };
+enum class TOption { opUnknown, opAuto, opIni, opHelp, opVersion, opQuiet, opDryRun, opEndOfOptions, opSettings };
 
 // Every option the command line knows, compared without regard to letter case.
 const struct {
@@ -135,7 +132,7 @@ const struct {
 } kOptions[] = {
     {"-AUTO", TOption::opAuto},       {"-INI", TOption::opIni},       {"--help", TOption::opHelp},
     {"--version", TOption::opVersion}, {"--quiet", TOption::opQuiet}, {"--dry-run", TOption::opDryRun},
-    {"--", TOption::opEndOfOptions},
+    {"--", TOption::opEndOfOptions},  {"--settings", TOption::opSettings},
 };
 
 TOption FindOption(const std::string& arg) {
@@ -179,12 +176,28 @@ void AddScriptNames(const std::string& arg, std::vector<std::string>& names) {
 }
 
 // line := { option | "-AUTO" { SCRIPT | NAME=VALUE } } [ "--" { SCRIPT | NAME=VALUE } ]
+// "--settings FILE" or "--settings=FILE"; i moves past FILE.
+void ScanSettingsOption(const std::vector<std::string>& args, size_t& i, TStartupArgs& result) {
+    const std::string& arg = args[i];
+    const size_t equals = arg.find('=');
+    std::string file;
+    if (equals != std::string::npos) file = arg.substr(equals + 1);
+    else if (i + 1 < args.size()) file = args[++i];
+    if (file.empty()) RefuseLine(result, "--settings needs a FILE after it");
+    else if (!result.SettingsFile.empty()) RefuseLine(result, "--settings is given twice");
+    result.SettingsFile = file;
+}
+
 void ScanOptionsAndScripts(const std::vector<std::string>& args, TStartupArgs& result) {
     bool optionsEnded = false;
     bool collecting = false;  // after -AUTO, up to a later -INI
-    for (const std::string& arg : args) {
-        if (!optionsEnded && IsOptionLike(arg)) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && StartsText("--settings=", arg)) {
+            ScanSettingsOption(args, i, result);
+        } else if (!optionsEnded && IsOptionLike(arg)) {
             switch (FindOption(arg)) {
+            case TOption::opSettings: ScanSettingsOption(args, i, result); break;
             case TOption::opUnknown: RefuseLine(result, "unknown option \"" + arg + "\""); break;
             case TOption::opAuto: result.AutoRequested = collecting = true; break;
             case TOption::opIni: result.SettingsBesideProgram = true; collecting = false; break;
@@ -204,6 +217,17 @@ void ScanOptionsAndScripts(const std::vector<std::string>& args, TStartupArgs& r
             AddScriptNames(arg, result.ScriptNames);
         }
     }
+    if (!result.SettingsFile.empty() && result.SettingsBesideProgram)
+        RefuseLine(result, "--settings and -INI cannot be used together: each says where the settings file is");
+}
+
+// The file --settings names, made absolute; it must exist (a typo must not
+// run against the default settings).
+std::string GivenSettingsFile(const std::string& file) {
+    std::string path = file;
+    if (!path.starts_with('/')) path = IncludeTrailingPathDelimiter(GetCurrentDir()) + path;
+    if (!FileExists(path)) throw Exception("The settings file \"" + file + "\" does not exist");
+    return path;
 }
 
 void LogStop(const char* signalName) {
@@ -243,9 +267,12 @@ int RunStartup(int argc, char** argv) {
     SQLTransformations().SetEnabled(true);
     AutoMode = false;
     SettingsBesideProgram = false;
+    SettingsFileGiven.clear();
     bool ok = false;
     try {
         SettingsBesideProgram = scanned.SettingsBesideProgram;
+        if (scanned.UsageError.empty() && !scanned.SettingsFile.empty())
+            SettingsFileGiven = GivenSettingsFile(scanned.SettingsFile);
         WriteLog(std::string(kBannerRule) + "\r\n Starting Brevan ETL (" + scanned.Echo + ")");
         if (!scanned.UsageError.empty()) throw EUsageError(scanned.UsageError);
         if (scanned.DryRun) throw EOptionRefused("--dry-run is not available yet");

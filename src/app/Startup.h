@@ -15,6 +15,7 @@ struct TStartupArgs {
     std::string FileCommand;               // "encrypt" or "decrypt" when the line starts with one, else ""
     std::string FileTarget;                // the FILE of a file command
     std::string UsageError;                // why the line breaks the grammar, "" when it follows it
+    std::string SettingsFile;              // the FILE of --settings, as given
     bool AutoRequested = false;
     bool SettingsBesideProgram = false;
     bool HelpRequested = false;

@@ -60,11 +60,9 @@ const std::vector<TFileScript>& TExportScriptInterface::LoadFilesScript() {
 }
 
 void TExportScriptInterface::GetIniDefinitions() {
-    std::string current = GetCurrentDir();
-    std::string scripts = IncludeTrailingPathDelimiter(current) + "scripts";
-    ScriptsDir = DirectoryExists(scripts) ? scripts : IncludeTrailingPathDelimiter(current);
+    ScriptsDir = GetScriptsDir();
     FScriptList->SetScriptsDir(ScriptsDir);
-    Settings = LoadRunSettings(Settings.SettingsFile, current);
+    Settings = LoadRunSettings(Settings.SettingsFile, GetCurrentDir());
 }
 
 TSettingsRunLock TExportScriptInterface::LockSettingsRun() const {

@@ -2,6 +2,7 @@
 // that its settings and log.txt stay in that folder.
 #include "ProgramRun.h"
 #include "app/EncryptedFile.h"
+#include "support/TestDatabases.h"
 
 #include <filesystem>
 
@@ -116,6 +117,32 @@ TEST_F(ProgramRun, HelpAndVersionPrintWithoutLogging) {
     EXPECT_EQ(Run("-INI --Version"), 0);
     EXPECT_EQ(TempDir::Read(dir.File("stdout.txt")).rfind("brevan-etl ", 0), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("log.txt")));
+}
+
+// One settings file per job: the log goes beside the file --settings names,
+// and a file that does not exist is an error, never the default settings.
+TEST_F(ProgramRun, TheSettingsFileOfAJobKeepsItsLogBesideIt) {
+    std::filesystem::create_directories(dir.File("job"));
+    dir.Write("job/etl.ini", "[LOG]\nLOGTYPE=1\n");
+    EXPECT_EQ(Run("--settings job/etl.ini -AUTO"), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("job/log.txt")));
+    EXPECT_NE(TempDir::Read(dir.File("job/log.txt")).find("Starting Brevan ETL (3 : --settings : job/etl.ini : -AUTO)"),
+              std::string::npos);
+
+    // Scripts are read from scripts/ beside the settings file when it exists.
+    test::UseTestODBCConfig();
+    std::filesystem::create_directories(dir.File("job/scripts"));
+    dir.Write("job/etl.ini", "[DATABASE]\nTYPE=3\nDATABASE=" + dir.File("job/store.db") + "\n[DIRECTORY]\nOUTPUT=" +
+                                 dir.File("job") + "\n[PARAMS]\nDATAINI=46023\nDATAFIM=46029\n");
+    dir.Write("job/scripts/um.etl", "<CONFIG><OUTPUTYPE>csv</OUTPUTYPE><FILENAME>um.csv</FILENAME>"
+                                    "<FILEFORMAT>unix</FILEFORMAT><UM>[d0:]</UM></CONFIG>"
+                                    "<DATASET><NAME>UM</NAME><SQL>select 1 as n</SQL></DATASET>");
+    EXPECT_EQ(Run("--settings job/etl.ini -AUTO um.etl"), 0) << TempDir::Read(dir.File("job/log.txt"));
+    EXPECT_EQ(TempDir::Read(dir.File("job/um.csv")), "1;\n");
+
+    EXPECT_EQ(Run("-AUTO vendas.etl --settings=job/etl.inx"), 1);
+    EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: The settings file \"job/etl.inx\" does not exist\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("job/etl.inx")));
 }
 
 }  // namespace brevan

@@ -40,7 +40,14 @@ TEST(Startup, ArgumentScanFollowsTheCommandLineGrammar) {
         {{"-INIX", "-AUTOMATIC"}, "2 : -INIX : -AUTOMATIC", {}, {}, false, false, "unknown option \"-INIX\""},
         {{"-h"}, "1 : -h", {}, {}, false, false, "unknown option \"-h\""},
         {{"-"}, "1 : -", {}, {}, false, false, "unknown option \"-\""},
-        {{"--settings", "s.ini"}, "2 : --settings : s.ini", {}, {}, false, false, "unknown option \"--settings\""},
+        {{"--settings", "s.ini", "-AUTO", "a.etl"}, "4 : --settings : s.ini : -AUTO : a.etl", {}, {"a.etl"}, true, false, ""},
+        {{"-AUTO", "a.etl", "--SETTINGS=/j/s.ini"}, "3 : -AUTO : a.etl : --SETTINGS=/j/s.ini", {}, {"a.etl"}, true, false, ""},
+        {{"-AUTO", "a.etl", "--settings"}, "3 : -AUTO : a.etl : --settings", {}, {"a.etl"}, true, false,
+         "--settings needs a FILE after it"},
+        {{"-INI", "--settings", "s.ini"}, "3 : -INI : --settings : s.ini", {}, {}, false, true,
+         "--settings and -INI cannot be used together: each says where the settings file is"},
+        {{"--settings=a.ini", "--settings=b.ini"}, "2 : --settings=a.ini : --settings=b.ini", {}, {}, false, false,
+         "--settings is given twice"},
         // Arguments with no -AUTO before them.
         {{"lojas.etl"}, "1 : lojas.etl", {}, {}, false, false, "\"lojas.etl\" is not an option and no -AUTO comes before it"},
         {{"-INI", "lojas.etl"}, "2 : -INI : lojas.etl", {}, {}, false, true, "\"lojas.etl\" is not an option and no -AUTO comes before it"},
@@ -70,6 +77,8 @@ TEST(Startup, ArgumentScanFollowsTheCommandLineGrammar) {
         EXPECT_EQ(scanned.SettingsBesideProgram, c.beside) << c.echo;
         EXPECT_EQ(scanned.UsageError, c.error) << c.echo;
     }
+    EXPECT_EQ(ScanArguments({"-AUTO", "a.etl", "--SETTINGS=/j/s.ini"}).SettingsFile, "/j/s.ini");
+    EXPECT_EQ(ScanArguments({"--settings", "job/s.ini", "-AUTO", "a.etl"}).SettingsFile, "job/s.ini");
 }
 
 TEST(Startup, FlagOptionsAreFoundAnywhereInAnyLetterCase) {
