@@ -3,6 +3,7 @@
 #include "XALDAC/SQLTransformation.h"
 #include "app/AppGlobals.h"
 #include "app/EncryptedFile.h"
+#include "app/ParamsFile.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
 #if BREVAN_HAS_ETL
@@ -25,7 +26,8 @@ namespace brevan {
 namespace {
 
 const char* const kSynopsis =
-    "Usage: brevan-etl [-INI | --settings FILE] [--quiet] -AUTO SCRIPT[,SCRIPT...] ... [NAME=VALUE ...]\n"
+    "Usage: brevan-etl [-INI | --settings FILE] [--params FILE] [--quiet] -AUTO SCRIPT[,SCRIPT...] ...\n"
+    "                  [NAME=VALUE ...]\n"
     "                  [-- ARGUMENT ...]\n"
     "       brevan-etl [-INI]\n"
     "       brevan-etl encrypt FILE [-INI]\n"
@@ -52,6 +54,8 @@ const char* const kDescription =
     "                   (the encrypted form hides a script from casual reading; it is not protection)\n"
     "\n"
     "Options (anywhere on the line, any letter case):\n"
+    "  --params FILE    NAME=VALUE lines (# starts a comment line) taken before the ones on\n"
+    "                   the command line, so secrets need not show in ps\n"
     "  --settings FILE  the settings file of this job (also --settings=FILE); log.txt, the\n"
     "                   run lock and scripts/ (when it exists) are beside it; FILE must exist\n"
     "  -INI             keep the settings file and log.txt beside the program instead of\n"
@@ -110,7 +114,12 @@ bool RunMode(const TStartupArgs& args) {
     if (args.AutoRequested) {
         if (args.ScriptNames.empty()) throw Exception("É necessário preencher com os scripts a ser executados");
         AutoMode = true;
-        return RunAutomaticMode(GetScriptsDir(), args.UserParams, args.ScriptNames);
+        // A parameters file comes first, so the command line overrides it.
+        std::vector<std::string> params;
+        if (!args.ParamsFile.empty()) params = ReadParamsFile(args.ParamsFile);
+        params.insert(params.end(), args.UserParams.begin(), args.UserParams.end());
+        WarnAboutReadableSecrets(args.ParamsFile, GetSettingsFileName());
+        return RunAutomaticMode(GetScriptsDir(), params, args.ScriptNames);
     }
     if (args.FileCommand == "encrypt") {
         EncodeFile(args.FileTarget, args.FileTarget);
@@ -123,7 +132,9 @@ bool RunMode(const TStartupArgs& args) {
     return RunInteractiveMode() == 0;
 }
 
-enum class TOption { opUnknown, opAuto, opIni, opHelp, opVersion, opQuiet, opDryRun, opEndOfOptions, opSettings };
+enum class TOption {
+    opUnknown, opAuto, opIni, opHelp, opVersion, opQuiet, opDryRun, opEndOfOptions, opSettings, opParams
+};
 
 // Every option the command line knows, compared without regard to letter case.
 const struct {
@@ -133,6 +144,7 @@ const struct {
     {"-AUTO", TOption::opAuto},       {"-INI", TOption::opIni},       {"--help", TOption::opHelp},
     {"--version", TOption::opVersion}, {"--quiet", TOption::opQuiet}, {"--dry-run", TOption::opDryRun},
     {"--", TOption::opEndOfOptions},  {"--settings", TOption::opSettings},
+    {"--params", TOption::opParams},
 };
 
 TOption FindOption(const std::string& arg) {
@@ -176,16 +188,17 @@ void AddScriptNames(const std::string& arg, std::vector<std::string>& names) {
 }
 
 // line := { option | "-AUTO" { SCRIPT | NAME=VALUE } } [ "--" { SCRIPT | NAME=VALUE } ]
-// "--settings FILE" or "--settings=FILE"; i moves past FILE.
-void ScanSettingsOption(const std::vector<std::string>& args, size_t& i, TStartupArgs& result) {
+// "--name FILE" or "--name=FILE" into target; i moves past FILE.
+void ScanFileOption(const std::vector<std::string>& args, size_t& i, const char* name, std::string& target,
+                    TStartupArgs& result) {
     const std::string& arg = args[i];
     const size_t equals = arg.find('=');
     std::string file;
     if (equals != std::string::npos) file = arg.substr(equals + 1);
     else if (i + 1 < args.size()) file = args[++i];
-    if (file.empty()) RefuseLine(result, "--settings needs a FILE after it");
-    else if (!result.SettingsFile.empty()) RefuseLine(result, "--settings is given twice");
-    result.SettingsFile = file;
+    if (file.empty()) RefuseLine(result, std::string(name) + " needs a FILE after it");
+    else if (!target.empty()) RefuseLine(result, std::string(name) + " is given twice");
+    target = file;
 }
 
 void ScanOptionsAndScripts(const std::vector<std::string>& args, TStartupArgs& result) {
@@ -194,10 +207,13 @@ void ScanOptionsAndScripts(const std::vector<std::string>& args, TStartupArgs& r
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!optionsEnded && StartsText("--settings=", arg)) {
-            ScanSettingsOption(args, i, result);
+            ScanFileOption(args, i, "--settings", result.SettingsFile, result);
+        } else if (!optionsEnded && StartsText("--params=", arg)) {
+            ScanFileOption(args, i, "--params", result.ParamsFile, result);
         } else if (!optionsEnded && IsOptionLike(arg)) {
             switch (FindOption(arg)) {
-            case TOption::opSettings: ScanSettingsOption(args, i, result); break;
+            case TOption::opSettings: ScanFileOption(args, i, "--settings", result.SettingsFile, result); break;
+            case TOption::opParams: ScanFileOption(args, i, "--params", result.ParamsFile, result); break;
             case TOption::opUnknown: RefuseLine(result, "unknown option \"" + arg + "\""); break;
             case TOption::opAuto: result.AutoRequested = collecting = true; break;
             case TOption::opIni: result.SettingsBesideProgram = true; collecting = false; break;

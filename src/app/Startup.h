@@ -16,6 +16,7 @@ struct TStartupArgs {
     std::string FileTarget;                // the FILE of a file command
     std::string UsageError;                // why the line breaks the grammar, "" when it follows it
     std::string SettingsFile;              // the FILE of --settings, as given
+    std::string ParamsFile;                // the FILE of --params, as given
     bool AutoRequested = false;
     bool SettingsBesideProgram = false;
     bool HelpRequested = false;

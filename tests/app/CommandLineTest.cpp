@@ -140,6 +140,20 @@ TEST_F(ProgramRun, TheSettingsFileOfAJobKeepsItsLogBesideIt) {
     EXPECT_EQ(Run("--settings job/etl.ini -AUTO um.etl"), 0) << TempDir::Read(dir.File("job/log.txt"));
     EXPECT_EQ(TempDir::Read(dir.File("job/um.csv")), "1;\n");
 
+    // Parameters from a file come before the command line's, which win; a
+    // file others may read is worth a warning.
+    dir.Write("job/scripts/dois.etl", "<CONFIG><OUTPUTYPE>csv</OUTPUTYPE><FILENAME>dois.csv</FILENAME>"
+                                      "<FILEFORMAT>unix</FILEFORMAT><P>[s0:][s1:]</P></CONFIG>"
+                                      "<DATASET><NAME>P</NAME><SQL>select :LOJA as l, :API_TOKEN as t</SQL></DATASET>");
+    const std::string params = dir.Write("job/params.txt", "# the job's parameters\nLOJA=001\n\nAPI_TOKEN=tok-3456\n");
+    ASSERT_EQ(::chmod(params.c_str(), 0644), 0);
+    EXPECT_EQ(Run("--settings job/etl.ini --params job/params.txt -AUTO dois.etl LOJA=002"), 0)
+        << TempDir::Read(dir.File("job/log.txt"));
+    EXPECT_EQ(TempDir::Read(dir.File("job/dois.csv")), "\"002\";\"TOK-3456\";\n");
+    EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: warning: The parameters file \"job/params.txt\" can be "
+                                                     "read by group or others; chmod 600 it\n");
+    EXPECT_EQ(TempDir::Read(dir.File("job/log.txt")).find("TOK-3456"), std::string::npos);
+
     EXPECT_EQ(Run("-AUTO vendas.etl --settings=job/etl.inx"), 1);
     EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: The settings file \"job/etl.inx\" does not exist\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("job/etl.inx")));

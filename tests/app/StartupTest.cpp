@@ -79,6 +79,9 @@ TEST(Startup, ArgumentScanFollowsTheCommandLineGrammar) {
     }
     EXPECT_EQ(ScanArguments({"-AUTO", "a.etl", "--SETTINGS=/j/s.ini"}).SettingsFile, "/j/s.ini");
     EXPECT_EQ(ScanArguments({"--settings", "job/s.ini", "-AUTO", "a.etl"}).SettingsFile, "job/s.ini");
+    EXPECT_EQ(ScanArguments({"-AUTO", "a.etl", "--params", "p.txt"}).ParamsFile, "p.txt");
+    EXPECT_EQ(ScanArguments({"--PARAMS=p.txt", "-AUTO", "a.etl"}).ParamsFile, "p.txt");
+    EXPECT_EQ(ScanArguments({"-AUTO", "a.etl", "--params"}).UsageError, "--params needs a FILE after it");
 }
 
 TEST(Startup, FlagOptionsAreFoundAnywhereInAnyLetterCase) {
