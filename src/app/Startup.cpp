@@ -248,6 +248,7 @@ std::string GivenSettingsFile(const std::string& file) {
 
 void LogStop(const char* signalName) {
     WriteLog(std::string("Stopped by ") + signalName);
+    WriteErrorLine("", std::string("Stopped by ") + signalName);
     WriteLog("Ending Brevan ETL...");
 }
 

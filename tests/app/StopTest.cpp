@@ -20,6 +20,8 @@ TEST_F(ProgramRun, AStopSignalIsLoggedAndEndsTheRunWithCodeOne) {
         pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.Path().c_str()) != 0) ::_exit(127);
+            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || ::dup2(err, 2) < 0) ::_exit(127);
             ::execl("./brevan-etl", "brevan-etl", "encrypt", "pipe.etl", "-INI", nullptr);
             ::_exit(127);
         }
@@ -36,6 +38,7 @@ TEST_F(ProgramRun, AStopSignalIsLoggedAndEndsTheRunWithCodeOne) {
         std::string expectedEnd = "<P>Stopped by " + name + "\r <P>Ending Brevan ETL...\r ";
         std::string log = Log();
         EXPECT_EQ(log.substr(log.size() - std::min(log.size(), expectedEnd.size())), expectedEnd) << log;
+        EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: Stopped by " + name + "\n");
     }
 }
 
