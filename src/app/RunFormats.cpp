@@ -28,8 +28,7 @@ std::vector<std::pair<std::string, TSettingValue>> KeysFromLocale() {
 }
 
 [[noreturn]] void BadValue(const char* key, const std::string& value, const std::string& why) {
-    throw Exception("The setting " + std::string(key) + "=" + value + " in [" + ks::SecFormats + "] " + why +
-                    "; correct it in the settings file");
+    ThrowBadSetting(ks::SecFormats, key, value, why);
 }
 
 // The value of key, or def when the key is missing; an empty value is an error.
@@ -54,7 +53,7 @@ std::string ReadSeparator(const TIniFile& ini, const char* key, const std::strin
 std::string EnsureFormatsSection(const std::string& settingsFile) {
     const std::string file = IsBlank(settingsFile) ? GetSettingsFileName() : settingsFile;
     if (SettingsSectionExists(ks::SecFormats, file))
-        return "from [FORMATS]";
+        return kFormatsFromSection;
     WriteSettings(TSettingKind::Text, ks::SecFormats, file, KeysFromLocale());
     return "written to [FORMATS] from the locale " + TimeLocaleName();
 }

@@ -29,6 +29,8 @@ TRunFormats LoadRunFormats(const std::string& settingsFile);
 // reading of the file: writes [FORMATS] from the locale when the file has
 // none and says where the formats come from; then reads them from the file.
 std::string EnsureFormatsSection(const std::string& settingsFile);
+// The origin of formats read from an existing [FORMATS].
+inline constexpr const char* kFormatsFromSection = "from [FORMATS]";
 TRunFormats RunFormatsFrom(const TIniFile& ini, const std::string& origin);
 
 }  // namespace brevan

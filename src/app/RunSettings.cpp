@@ -97,8 +97,13 @@ bool TRunSettings::ScriptTicked(std::string_view scriptFileName) const {
 TRunSettings LoadRunSettings(const std::string& settingsFile, const std::string& currentDir) {
     TRunSettings settings;
     settings.SettingsFile = settingsFile;
-    const std::string formatsOrigin = EnsureFormatsSection(settingsFile);
-    const TIniFile ini = ReadSettingsFile(settingsFile);
+    TIniFile ini = ReadSettingsFile(settingsFile);
+    std::string formatsOrigin = kFormatsFromSection;
+    if (!ini.SectionExists(ks::SecFormats)) {
+        // The first run writes the section; the file is read again only then.
+        formatsOrigin = EnsureFormatsSection(settingsFile);
+        ini = ReadSettingsFile(settingsFile);
+    }
     const TDateTime today = std::trunc(Now());
     for (const TKeyRow& row : kRunKeys)
         row.Store(settings, ReadKey(ini, row, today));

@@ -154,14 +154,10 @@ double ReadDaySetting(std::string_view section, std::string_view key, double def
     return ReadDaySetting(ReadSettingsFile(file), section, key, defaultDay);
 }
 
-double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay) {
-    const std::string text = Trim(std::get<std::string>(ReadSetting(ini, TSettingKind::Text, section, key, "")));
-    if (text.empty()) return defaultDay;
-    double day = 0;
-    if (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day))
-        throw Exception("The setting " + std::string(key) + "=" + text + " in [" + std::string(section) +
-                        "] is not a day number; correct it in the settings file");
-    return std::trunc(day);
+void ThrowBadSetting(std::string_view section, std::string_view key, const std::string& value,
+                     const std::string& why) {
+    throw Exception("The setting " + std::string(key) + "=" + value + " in [" + std::string(section) + "] " + why +
+                    "; correct it in the settings file");
 }
 
 namespace {
@@ -170,20 +166,23 @@ std::string TrimmedValue(const TIniFile& ini, std::string_view section, std::str
     return Trim(std::get<std::string>(ReadSetting(ini, TSettingKind::Text, section, key, "")));
 }
 
-[[noreturn]] void NotOfItsKind(std::string_view section, std::string_view key, const std::string& value,
-                               const char* kind) {
-    throw Exception("The setting " + std::string(key) + "=" + value + " in [" + std::string(section) + "] is not " +
-                    kind + "; correct it in the settings file");
-}
-
 }  // namespace
+
+double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay) {
+    const std::string text = TrimmedValue(ini, section, key);
+    if (text.empty()) return defaultDay;
+    double day = 0;
+    if (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day))
+        ThrowBadSetting(section, key, text, "is not a day number");
+    return std::trunc(day);
+}
 
 std::int64_t ReadWholeNumberSetting(const TIniFile& ini, std::string_view section, std::string_view key,
                                     std::int64_t def) {
     const std::string text = TrimmedValue(ini, section, key);
     if (text.empty()) return def;
     std::int64_t value = 0;
-    if (!TryStrToInt64(text, value)) NotOfItsKind(section, key, text, "a whole number");
+    if (!TryStrToInt64(text, value)) ThrowBadSetting(section, key, text, "is not a whole number");
     return value;
 }
 
@@ -192,7 +191,7 @@ bool ReadTrueFalseSetting(const TIniFile& ini, std::string_view section, std::st
     if (text.empty()) return def;
     if (SameText(text, "TRUE")) return true;
     if (SameText(text, "FALSE")) return false;
-    NotOfItsKind(section, key, text, "TRUE or FALSE");
+    ThrowBadSetting(section, key, text, "is not TRUE or FALSE");
 }
 
 std::string ReadSectionText(std::string_view section, const std::string& file) {

@@ -62,6 +62,10 @@ std::string ReadTextSetting(std::string_view section, std::string_view key, std:
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,
                       const std::string& file = "");
 double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay);
+// Raises "The setting KEY=value in [SECTION] <why>; correct it in the
+// settings file": the one wording of a value the program cannot take.
+[[noreturn]] void ThrowBadSetting(std::string_view section, std::string_view key, const std::string& value,
+                                  const std::string& why);
 // A whole number; a missing or empty value gives def, any other value that is
 // not a whole number raises an error naming section, key and value.
 std::int64_t ReadWholeNumberSetting(const TIniFile& ini, std::string_view section, std::string_view key,

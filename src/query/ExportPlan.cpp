@@ -45,13 +45,6 @@ std::string TExportPlan::ConfigValueDef(std::string_view key, const std::string&
     return value.empty() ? def : value;
 }
 
-const TPlannedDataSet* TExportPlan::Find(std::string_view name) const {
-    for (const TPlannedDataSet& planned : DataSets)
-        if (SameText(planned.Name, name))
-            return &planned;
-    return nullptr;
-}
-
 TSectionPos ConfigSection(std::string_view scriptText) {
     if (!SectionExists(scriptText, "CONFIG"))
         return {};

@@ -20,10 +20,10 @@ namespace brevan {
 
 class TDataSet;
 
+// Unnamed datasets run for their effect only and are not in the plan.
 enum class TDataSetRole {
-    Master,   // named, follows no other dataset: exported
-    Detail,   // named, follows a master row by row: exported under it
-    Unnamed,  // run for its effect, never exported
+    Master,  // named, follows no other dataset: exported
+    Detail,  // named, follows a master row by row: exported under it
 };
 
 enum class TComponentKind { Query, DataSource, Unnamed, Other };
@@ -63,8 +63,6 @@ struct TExportPlan {
     bool HasConfigKey(std::string_view key) const;
     // Trimmed; def when the key is missing or blank.
     std::string ConfigValueDef(std::string_view key, const std::string& def) const;
-    // The dataset whose name is given (without regard to case); null if none.
-    const TPlannedDataSet* Find(std::string_view name) const;
 };
 
 // CONFIG of a script's definition text (empty when it has none).
