@@ -2,6 +2,7 @@
 
 #include "XALDAC/DACLog.h"
 #include "app/Settings.h"
+#include "app/StatusLine.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FileDescriptor.h"
@@ -33,6 +34,7 @@ size_t LeadingBlanks(std::string_view message) {
 void ReportFailureOnce(const std::string& error) {
     static std::atomic<bool> reported{false};
     if (reported.exchange(true)) return;
+    ClearStatusLine();
     std::fprintf(stderr, "Cannot write the run log (later entries that fail are dropped): %s\n", error.c_str());
 }
 
@@ -182,6 +184,7 @@ void WriteStderrLine(std::string_view kind, std::string_view scriptFile, std::st
     if (!scriptFile.empty()) line += ExtractFileName(std::string(scriptFile)) + ": ";
     line += MaskSecrets(OneLine(text));
     line += '\n';
+    ClearStatusLine();
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -6,7 +6,9 @@
 #include "app/ParamsFile.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
+#include "app/StatusLine.h"
 #if BREVAN_HAS_ETL
+#include "etl/TerminalProgress.h"
 #include "etl/UExporterScriptInterface.h"
 #endif
 #include "rtl/Exception.h"
@@ -15,6 +17,7 @@
 #include "rtl/StrUtils.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #ifndef BREVAN_VERSION
@@ -61,7 +64,7 @@ const char* const kDescription =
     "  -INI             keep the settings file and log.txt beside the program instead of\n"
     "                   in $XDG_CONFIG_HOME/Brevan ETL/ (default ~/.config/Brevan ETL/);\n"
     "                   it also ends the scripts of a -AUTO before it\n"
-    "  --quiet          accepted; the run writes nothing to the terminal that it could hide\n"
+    "  --quiet          no progress line on a terminal (errors and warnings still show)\n"
     "  --dry-run        refused: not available yet\n"
     "  --               ends the options: later arguments are scripts or NAME=VALUE even\n"
     "                   when they start with \"-\"\n"
@@ -90,12 +93,19 @@ const char* const kBannerRule =
 
 // Unattended run of the named scripts; returns false when a script failed.
 bool RunAutomaticMode(const std::string& scriptsDir, const std::vector<std::string>& userParams,
-                      const std::vector<std::string>& scriptNames) {
+                      const std::vector<std::string>& scriptNames, [[maybe_unused]] bool showProgress) {
 #if BREVAN_HAS_ETL
     // The run stops at its next safe point on the first SIGINT or SIGTERM:
     // what is half written is dropped and the date window stays.
     TStopCheckScope stopAtSafePoints;
+    std::optional<TTerminalProgress> statusLine;
+    if (showProgress)
+        statusLine.emplace([](const std::string& line) {
+            if (line.empty()) ClearStatusLine();
+            else ShowStatusLine(line);
+        });
     TExportScriptInterface facade(scriptsDir, userParams);
+    if (statusLine) facade.ScriptList().Progress = &*statusLine;
     return facade.ExecuteAuto(scriptNames);
 #else
     std::string names;
@@ -119,7 +129,8 @@ bool RunMode(const TStartupArgs& args) {
         if (!args.ParamsFile.empty()) params = ReadParamsFile(args.ParamsFile);
         params.insert(params.end(), args.UserParams.begin(), args.UserParams.end());
         WarnAboutReadableSecrets(args.ParamsFile, GetSettingsFileName());
-        return RunAutomaticMode(GetScriptsDir(), params, args.ScriptNames);
+        return RunAutomaticMode(GetScriptsDir(), params, args.ScriptNames,
+                                !args.Quiet && StderrTakesStatusLine());
     }
     if (args.FileCommand == "encrypt") {
         EncodeFile(args.FileTarget, args.FileTarget);

@@ -176,6 +176,10 @@ bool TScriptList::RunScripts(bool autoRun) {
         throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
                         DayText(FDataFim) + ")");
     ConnectDatabase(*FSettings);
+    int toRun = 0;
+    for (int i = 0; i < FileList.Count(); ++i)
+        if (autoRun || FSettings->ScriptTicked(ExtractFileName(FileList[i]))) ++toRun;
+    Watcher().RunStarted(toRun);
     bool allSucceeded = true;
     for (int i = 0; i < FileList.Count(); ++i) {
         if (Cancel) Cancel->ThrowIfCancelled();
@@ -212,9 +216,11 @@ TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
             break;
         }
     } catch (const std::exception& e) {
+        Watcher().ScriptStarted(file);
         WriteLog("------------ Error --------------");
         WriteLog(e.what());
         WriteErrorLine(file, e.what());
+        Watcher().ScriptEnded(file, false);
         return TScriptOutcome::soFailed;
     }
     AddRunParams(*script, file);

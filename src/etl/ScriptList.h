@@ -74,6 +74,7 @@ private:
     void MoveWindowForward();
     void LogWindowKept();
     void LogText(const std::string& text);
+    TRunProgress& Watcher() const { return Progress ? *Progress : NoRunProgress(); }
 
     // The settings of the connect or run in progress (not owned; set by
     // ConnectDatabase and Execute, valid while they run).

@@ -13,10 +13,12 @@ TDataSetCounters::TDataSetCounters(const TExportPlan& plan, TRunProgress& progre
         progress.DataSetOpened(planned.Name);
         TDataSet* dataSet = planned.DataSet;
         FWatched.push_back({dataSet, dataSet->AfterScroll});
-        dataSet->AfterScroll = [this, index, cancel](TDataSet& scrolled) {
+        dataSet->AfterScroll = [this, index, cancel, &progress](TDataSet& scrolled) {
             if (cancel) cancel->ThrowIfCancelled();
             else ThrowIfStopRequested();
-            if (!scrolled.Eof()) ++FRows[index].second;
+            if (scrolled.Eof()) return;
+            auto& [name, rows] = FRows[index];
+            if (++rows % TRunProgress::kRowsReadStep == 0) progress.RowsRead(name, rows);
         };
     }
 }

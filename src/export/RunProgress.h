@@ -14,12 +14,19 @@ namespace brevan {
 class TRunProgress {
 public:
     virtual ~TRunProgress() = default;
+    // The number of scripts the run will start.
+    virtual void RunStarted(int scriptCount) {}
+    // Every script the run starts is reported once started and once ended.
     virtual void ScriptStarted(const std::string& scriptFile) {}
     virtual void ScriptEnded(const std::string& scriptFile, bool succeeded) {}
     // One writer pass: the day (1 for a run not separated by day) and the
     // grouping row, counted from 1.
     virtual void PassStarted(int day, int groupRow) {}
     virtual void DataSetOpened(const std::string& dataSetName) {}
+    // Rows read so far from a dataset in the current pass, every
+    // kRowsReadStep rows while the writer reads it.
+    virtual void RowsRead(const std::string& dataSetName, std::int64_t rowsSoFar) {}
+    static constexpr std::int64_t kRowsReadStep = 1000;
     // Rows the writer read from a dataset in one pass.
     virtual void RowsWritten(const std::string& dataSetName, std::int64_t rows) {}
     virtual void FilePublished(const std::string& path, std::uintmax_t size) {}

@@ -208,7 +208,9 @@ protected:
         for (const char* folder : {"scripts", "output", "bin", "config/Brevan ETL"}) fs::create_directories(dir.File(folder));
         WriteFiles("output", item.Before);
         fs::copy_file(std::string(BREVAN_BINARY_DIR) + "/brevan-etl", dir.File("brevan-etl"));
-        dir.Write("config/Brevan ETL/brevan-etl.ini", Expand(item.Settings) + "\n" + db->ExtraSettings);
+        // The product's connection profile goes into the case's settings, so
+        // a case may add keys of its own to that profile (a PWD).
+        dir.Write("config/Brevan ETL/brevan-etl.ini", MergeSettings(Expand(item.Settings), NonBlankLines(db->ExtraSettings)));
         WriteFiles("scripts", item.Scripts);
         WriteFiles("bin", item.Bin);
         for (const auto& entry : item.Bin)
