@@ -17,8 +17,8 @@ TDataSetCounters::TDataSetCounters(const TExportPlan& plan, TRunProgress& progre
             if (cancel) cancel->ThrowIfCancelled();
             else ThrowIfStopRequested();
             if (scrolled.Eof()) return;
-            auto& [name, rows] = FRows[index];
-            if (++rows % TRunProgress::kRowsReadStep == 0) progress.RowsRead(name, rows);
+            std::int64_t& rows = FRows[index].second;
+            if (++rows % TRunProgress::kRowsReadStep == 0) progress.RowsRead(FRows[index].first, rows);
         };
     }
 }
