@@ -215,6 +215,7 @@ void TODBCConnection::DoConnect() {
     else
         FParams = lines;
     KeepDriverLine(lines, FParams);
+    FRowByRow = FDriver->RowByRow && FDriver->RowByRow->Enabled(FParams);
 }
 
 // Some drivers (SQLite) complete a DRIVER= string into one that names neither
@@ -253,6 +254,7 @@ void TODBCConnection::DoDisconnect() {
     CloseStatements();
     Check(ODBC().SQLDisconnect(FConHandle.Get()));
     FConHandle.Reset();
+    FRowByRow = false;
     FDriver = &UnknownDriver();
     FDBMSKind = TDBMSKind::Unspecified;
     if (rollbackError)
@@ -273,6 +275,8 @@ void TODBCConnection::GetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLIN
 
 void TODBCConnection::SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
     CheckActive();
+    if (attribute == SQL_ATTR_AUTOCOMMIT && value == reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF))
+        CheckNoRowByRowReader();
     Check(ODBC().SQLSetConnectAttr(FConHandle.Get(), attribute, value, stringLength));
 }
 
@@ -335,6 +339,24 @@ bool TODBCConnection::InTransaction() {
 void TODBCConnection::SetAutoCommit(bool on) {
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER);
+}
+
+TODBCConnectionClient* TODBCConnection::RowByRowReader() const {
+    TLockGuard lock(FConnectionLock);
+    if (!FRowByRow)
+        return nullptr;
+    for (TODBCConnectionClient* statement : FStatements)
+        if (statement->ReadingRowByRow())
+            return statement;
+    return nullptr;
+}
+
+// Switching auto-commit off would end a row-by-row read, whose next fetch
+// then finds no more rows: a short result nobody notices. Refused instead.
+void TODBCConnection::CheckNoRowByRowReader() const {
+    if (const TODBCConnectionClient* reader = RowByRowReader())
+        throw EDatabaseError("Cannot start a transaction while " + reader->ClientDescription() +
+                             " reads its result row by row on this connection: close it first");
 }
 
 void TODBCConnection::StartTransaction() {

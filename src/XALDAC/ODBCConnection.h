@@ -38,6 +38,10 @@ public:
     virtual void CloseClient() = 0;
     // The connection goes away: forget it (it will not call back).
     virtual void ConnectionDestroyed() = 0;
+    // Whether it reads a result row by row now (see TRowByRowReads), and
+    // what it is, for messages.
+    virtual bool ReadingRowByRow() const { return false; }
+    virtual std::string ClientDescription() const { return "a statement"; }
 };
 
 // Asks the operator for user name and password before connecting; false
@@ -110,8 +114,16 @@ public:
     // The corrections of the driver, chosen at connect; none while closed.
     const TDriverTraits& Driver() const { return *FDriver; }
     TDBMSKind DBMSKind() const { return FDBMSKind; }
+    // Whether the driver reads forward-only SELECTs row by row on this
+    // connection (see TRowByRowReads); false while closed.
+    bool RowByRowReads() const { return FRowByRow; }
+    // A registered statement that reads its result row by row now; null
+    // when none does.
+    TODBCConnectionClient* RowByRowReader() const;
 
     // Transactions are the auto-commit switch: InTransaction while it is off.
+    // Switching it off (StartTransaction, or SetAttribute) is refused with
+    // EDatabaseError while a statement reads its result row by row.
     bool InTransaction();
     void StartTransaction();
     void Commit();
@@ -152,6 +164,7 @@ private:
     void SetDriverAttributes();
     static void KeepDriverLine(const TStringList& connected, TStringList& completed);
     void SetAutoCommit(bool on);
+    void CheckNoRowByRowReader() const;
     void EndTransaction(SQLSMALLINT completionType);
     void CheckIdle();
     void DetachClients();
@@ -167,6 +180,7 @@ private:
     bool FLoginTimeOutUpdated = false;
     const TDriverTraits* FDriver = &UnknownDriver();
     TDBMSKind FDBMSKind = TDBMSKind::Unspecified;
+    bool FRowByRow = false;
 };
 
 }  // namespace brevan
