@@ -80,6 +80,7 @@ const TLiteralCase LiteralCases[] = {
     {"Quotes", [](TODBCParam& p) { p.SetAsString("it's ''x'"); }, "'it''s ''''x'''"},
     {"MarkersAndComments", [](TODBCParam& p) { p.SetAsString("? :X -- /* */ \""); }, "'? :X -- /* */ \"'"},
     {"Unicode", [](TODBCParam& p) { p.SetAsString("ação € 😀"); }, "'ação € 😀'"},
+    {"LineBreaks", [](TODBCParam& p) { p.SetAsString("a\nb\r\nc"); }, "'a\nb\r\nc'"},
     {"TextWithNul", [](TODBCParam& p) { p.SetAsString(std::string("a\0b", 3)); }, nullptr},
     {"LongText", [](TODBCParam& p) {
          p.SetDataType(ftMemo);
@@ -163,26 +164,23 @@ TEST_P(ParamLiteral, WritesTheValueTheDriverBinds) {
         EXPECT_EQ(literal, c.Literal);
     }
 
-    // The bound value and the literal side by side, compared by SQLite.
-    auto compared = Statement(*binding_, "select typeof(:V1), typeof(" + literal + "), :V2 IS " + literal +
-                                             ", quote(:V3), quote(" + literal + ")");
-    for (int i = 0; i < 3; ++i)
-        c.Set(compared->Params()[i]);
-    compared->Execute();
-    const std::vector<std::string> side = Rows(*compared);
-    ASSERT_EQ(side.size(), 1u);
-    const std::vector<std::string> cells = SplitString(side[0], '|');
-    ASSERT_EQ(cells.size(), 5u) << side[0];
-    EXPECT_EQ(cells[0], cells[1]);
-    EXPECT_EQ(cells[2], "1") << side[0];
-    EXPECT_EQ(cells[3], cells[4]);
-
-    // The whole way: the value stored through a bound parameter, then found
-    // by a query that reads row by row with the parameter written in.
+    // Stored through a bound parameter into a column without affinity, which
+    // keeps type and value as bound; then side by side with the literal,
+    // compared by SQLite.
     ExecuteText(*binding_, "delete from V");
     auto insert = Statement(*binding_, "insert into V (K, X) values (1, :X)");
     c.Set(insert->Params()[0]);
     insert->Execute();
+    const std::vector<TTextRow> side = QueryTextRows(
+        *binding_, "select typeof(X), typeof(" + literal + "), X IS " + literal + ", quote(X), quote(" + literal +
+                       ") from V");
+    ASSERT_EQ(side.size(), 1u);
+    ASSERT_EQ(side[0].size(), 5u);
+    EXPECT_EQ(side[0][0], side[0][1]);
+    EXPECT_EQ(side[0][2], "1");
+    EXPECT_EQ(side[0][3], side[0][4]);
+
+    // Found again by a query that reads row by row with the value written in.
     auto found = Statement(*rowByRow_, "select K from V where X IS :X1 and typeof(X) = typeof(:X2)");
     c.Set(found->Params()[0]);
     c.Set(found->Params()[1]);
