@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "XALDAC/DACCatalog.h"
@@ -165,9 +166,10 @@ std::vector<std::vector<std::string>> Rows(TODBCStatement& statement) {
     std::vector<std::vector<std::string>> rows;
     TODBCCursor& cursor = statement.Cursor();
     for (; !cursor.Eof(); cursor.Next()) {
-        std::vector<std::string>& row = rows.emplace_back();
+        std::vector<std::string> row;
         for (int c = 1; c < cursor.Columns().Count(); ++c)
             row.push_back(cursor.Columns()[c].AsString());
+        rows.push_back(std::move(row));
     }
     statement.Close();
     return rows;

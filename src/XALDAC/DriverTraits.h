@@ -29,6 +29,9 @@ struct TParamBinding;
 // - every other text gets a static cursor, which the driver runs whole and
 //   at once: a forward-only WITH ... INSERT or PRAGMA it would run only as
 //   its rows are fetched, that is not at all when nobody fetches them;
+// - a SELECT with a computed column is read whole too (the driver types
+//   such a column from its first row only then): its parameters stay bound,
+//   and without any it gets a static cursor;
 // - no transaction starts while a statement reads so: switching auto-commit
 //   off ends that read, and the driver then reports the end of the rows.
 struct TRowByRowReads {

@@ -434,16 +434,17 @@ class RowByRowLines : public testing::TestWithParam<TLinesCase> {};
 // StepAPI is the program's to set; JDConv=1 binds dates as Julian days,
 // which no literal says: such a connection keeps binding.
 TEST_P(RowByRowLines, TheProgramTurnsRowByRowReadsOn) {
+    const TLinesCase& c = GetParam();
     TSQLiteDatabase file;
-    auto database = OpenDatabase(file, GetParam().Extra);
+    auto database = OpenDatabase(file, c.Extra);
     EXPECT_EQ(database->Params().Values("StepAPI"), "1");
-    EXPECT_EQ(database->RowByRowReads(), GetParam().RowByRow);
+    EXPECT_EQ(database->RowByRowReads(), c.RowByRow);
     ExecuteText(*database, "create table T (ID integer)");
     ExecuteText(*database, "insert into T values (1)");
     auto statement = Statement(*database, "select ID from T where ID = :X");
     statement->Params()[0].SetAsInteger(1);
     statement->Execute();
-    EXPECT_EQ(statement->LiteralSQL().empty(), !GetParam().RowByRow);
+    EXPECT_EQ(statement->LiteralSQL().empty(), !c.RowByRow);
     EXPECT_EQ(Rows(*statement), std::vector<std::string>{"1"});
 }
 
