@@ -111,20 +111,12 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
         if (noStores) copy.SetValue(Variant::Null());
         else if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
     }
-    std::string text = sql;
     TScript script;
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
     script.Limits.Formats = FSettings->Formats;
-    while (SectionExists(text, "SCRIPT")) {
-        TSectionPos section = FindSection(text, "SCRIPT");
-        text.erase(section.LeftPos - 1, section.Count);
-        TScriptResult result;
-        script.ExecuteScript(GetSectionText(section.Section, "SCRIPT"), &copies, result);
-        if (result.ResultCode != 0) throw EScriptError(result.ResultString);
-        text.insert(section.LeftPos - 1, result.ResultString);
-    }
-    return text;
+    // Printed text lands in the SQL as it is: it is never run as a block.
+    return script.ExecuteScripts(sql, "SCRIPT", nullptr, &copies);
 }
 
 bool TExportScript::Execute(const TRunSettings& settings) {
