@@ -40,11 +40,20 @@ std::vector<std::string> ParamNames(const TDACParams& params) {
 }
 
 // The columns of STORE as the catalogue reports them, for the store grouping.
+// Quoted for the product, so that a column named like a keyword ("group")
+// or holding a blank still selects.
 std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
     std::vector<TStoreColumn> columns;
     if (!database) return columns;
-    for (const TFieldInfo& info : database->GetFieldNames("STORE"))
-        columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
+    const char quote = database->QuoteChar();
+    for (const TFieldInfo& info : database->GetFieldNames("STORE")) {
+        std::string name = info.FieldName;
+        if (quote != ' ' && quote != '\0') {
+            const std::string mark(1, quote);
+            name = mark + StringReplace(name, mark, mark + mark, true, false) + mark;
+        }
+        columns.push_back({name, IsLargeColumn(info.DataType)});
+    }
     return columns;
 }
 
