@@ -95,6 +95,7 @@ void TDACDatabase::CompleteConnectionParams() {
         params.SetValue(line.Name, line.Value);
     DatabaseName = fields.DatabaseName;
     ServerName = fields.ServerName;
+    BracedConnectionValues = product.BracedConnectionValues;
     SetParams(params);
 }
 
@@ -162,18 +163,12 @@ void TDACDatabase::LoadTableNames(bool systemTables) {
         for (const TTextRow& row : QueryTextRows(*this, sql))
             names.Add(Cell(row, 0));
     } else {
-        TODBCConnection* connection = FPool->GetConnection(nullptr);
-        struct TGiveBack {
-            TDACConnectionPool& Pool;
-            TODBCConnection* Connection;
-            ~TGiveBack() { DACLogFailure("Giving a connection back", [this] { Pool.CloseConnection(Connection); }); }
-        } giveBack{*FPool, connection};
-        connection->GetTableNames(names, ttTable);
+        // The catalogue is read on the database's own connection: a pooled
+        // one would be opened for nothing else.
+        TODBCConnection::GetTableNames(names, ttTable);
         if (systemTables) {
             TStringList system;
-            connection->StartTransaction();
-            connection->GetTableNames(system, ttSystemTable);
-            connection->Commit();
+            TODBCConnection::GetTableNames(system, ttSystemTable);
             names.AddStrings(system);
         }
     }

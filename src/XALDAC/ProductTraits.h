@@ -98,6 +98,9 @@ struct TProductTraits {
     // Lines the program sets on every connection to the product, whatever
     // the connection lines say: options the data access relies on.
     std::span<const TNamedValue> ConnectParams = {};
+    // The driver reads a value in braces ({a;b}) whole; without them a
+    // value holding ";" cannot be given at all.
+    bool BracedConnectionValues = false;
 
     // ---- pooled connections (those the database lends its transactions)
     // A line set to the program's file name when empty.

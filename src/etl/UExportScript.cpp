@@ -40,11 +40,20 @@ std::vector<std::string> ParamNames(const TDACParams& params) {
 }
 
 // The columns of STORE as the catalogue reports them, for the store grouping.
+// Quoted for the product, so that a column named like a keyword ("group")
+// or holding a blank still selects.
 std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
     std::vector<TStoreColumn> columns;
     if (!database) return columns;
-    for (const TFieldInfo& info : database->GetFieldNames("STORE"))
-        columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
+    const char quote = database->QuoteChar();
+    for (const TFieldInfo& info : database->GetFieldNames("STORE")) {
+        std::string name = info.FieldName;
+        if (quote != ' ' && quote != '\0') {
+            const std::string mark(1, quote);
+            name = mark + StringReplace(name, mark, mark + mark, true, false) + mark;
+        }
+        columns.push_back({name, IsLargeColumn(info.DataType)});
+    }
     return columns;
 }
 
@@ -111,20 +120,12 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
         if (noStores) copy.SetValue(Variant::Null());
         else if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
     }
-    std::string text = sql;
     TScript script;
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
     script.Limits.Formats = FSettings->Formats;
-    while (SectionExists(text, "SCRIPT")) {
-        TSectionPos section = FindSection(text, "SCRIPT");
-        text.erase(section.LeftPos - 1, section.Count);
-        TScriptResult result;
-        script.ExecuteScript(GetSectionText(section.Section, "SCRIPT"), &copies, result);
-        if (result.ResultCode != 0) throw EScriptError(result.ResultString);
-        text.insert(section.LeftPos - 1, result.ResultString);
-    }
-    return text;
+    // Printed text lands in the SQL as it is: it is never run as a block.
+    return script.ExecuteScripts(sql, "SCRIPT", nullptr, &copies);
 }
 
 bool TExportScript::Execute(const TRunSettings& settings) {
@@ -146,10 +147,10 @@ bool TExportScript::Execute(const TRunSettings& settings) {
             message = e.what();
         }
         FGroupQuery.reset();
-        FGroupTransaction.reset();
         LogToTable(FDayInProcess, FRunSummary);
     }
     if (!ok) {
+        RollbackPass();
         LogToTable(FDayInProcess, "ERROR : " + message);
         if (!LogTypeWritesFile(FSettings->LogType)) LogAlways("   Script Name: " + FScriptName);
         LogAlways("------------ Error --------------");
@@ -162,9 +163,9 @@ bool TExportScript::Execute(const TRunSettings& settings) {
 
 void TExportScript::RunDays() {
     if (!FDatabase) throw Exception("Database not defined");
-    FGroupTransaction = std::make_unique<TDACTransaction>();  // default parameters
-    FGroupTransaction->SetDefaultDatabase(FDatabase);
-    FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
+    // The grouping statement reads on the database's own connection, so a
+    // run whose passes write nothing needs no other.
+    FGroupQuery = std::make_unique<TDACQuery>(FDatabase, nullptr);
     FGroupQuery->Formats = FSettings->Formats;
     TDACQuery& group = *FGroupQuery;
 
@@ -189,12 +190,18 @@ void TExportScript::RunDays() {
         group.SetSQLText(ExpandScripts(GroupSQLText));
         BindGroupParams();
         group.Open();
+        // Every grouping row is read before the first pass: no cursor of
+        // it stays open on that connection while the passes use it.
+        group.Last();
+        group.First();
         AddGroupColumnsAsParams(group);
         HandParamsToDataSets();
         state.Row = 0;
         for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
         group.Close();
     }
+    // Blocks of the grouping statement may write outside any pass.
+    CommitPass();
     const std::string& afterScript = FSettings->ExecuteAfterScript;
     LogText(" EXECUTE: " + afterScript);
     FRunSummary += "\r EXECUTE: " + afterScript;
@@ -252,19 +259,44 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
     const std::string typeLine = "   Type       : " + ExportType;
     const std::string nameLine = "   Script Name: " + FScriptName;
     try {
-        RDM->Execute();
-    } catch (const std::exception& e) {
-        Transaction->Rollback();
+        try {
+            RDM->Execute();
+        } catch (const std::exception& e) {
+            LogText(typeLine);
+            LogText(nameLine);
+            LogAlways(std::string("   ERROR: ") + e.what());
+            FRunSummary += "\r" + typeLine + "\r" + nameLine + "\r   ERROR: " + e.what();
+            throw;
+        }
         LogText(typeLine);
         LogText(nameLine);
-        LogAlways(std::string("   ERROR: ") + e.what());
-        FRunSummary += "\r" + typeLine + "\r" + nameLine + "\r   ERROR: " + e.what();
+        FRunSummary += "\r" + typeLine + "\r" + nameLine;
+        RunWriter(group);
+        // The pass's clean-up statements belong to it, so they run before
+        // its commit; the next pass starts from closed datasets anyway.
+        RDM->ClearDataSets();
+        CommitPass();
+    } catch (...) {
+        RollbackPass();
         throw;
     }
-    LogText(typeLine);
-    LogText(nameLine);
-    FRunSummary += "\r" + typeLine + "\r" + nameLine;
-    RunWriter(group);
+}
+
+// What the pass wrote (unnamed datasets, script blocks, clean-up
+// statements) is kept only once its files are published.
+void TExportScript::CommitPass() {
+    if (Transaction->Active()) Transaction->Commit();
+}
+
+// A failed pass leaves the database as it found it. A rollback that fails
+// too is logged: the error that failed the pass is the one to report.
+void TExportScript::RollbackPass() noexcept {
+    try {
+        if (Transaction->Active()) Transaction->Rollback();
+    } catch (const std::exception& e) {
+        LogAlways(std::string("   Rolling back the pass: ") + e.what());
+    } catch (...) {
+    }
 }
 
 void TExportScript::RunWriter(TDataSet& group) {

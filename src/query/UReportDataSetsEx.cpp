@@ -50,6 +50,15 @@ std::string CutSection(std::string& text, std::string_view name) {
     return GetSectionText(found.Section, name);
 }
 
+// A dataset's text of one <SQL> section (or none) that fills no table.
+bool OneStatementMakingNoTable(std::string text) {
+    if (!SectionExists(text, "SQL"))
+        return true;
+    const TSectionPos first = FindSection(text, "SQL", 1);
+    text.erase(first.LeftPos - 1, first.Count);
+    return !SectionExists(text, "SQL") && !SectionExists(GetSectionText(first.Section, "SQL"), "NAME");
+}
+
 }  // namespace
 
 TReportDataModuleEx::TReportDataModuleEx() = default;
@@ -72,10 +81,10 @@ void TReportDataModuleEx::SetName(std::string_view name) {
             FName += c;
 }
 
+// The transaction starts when a statement first needs it (a write, a
+// temporary table, a script block's statement), not before.
 void TReportDataModuleEx::SetTransaction(TDACTransaction* transaction) {
     FTransaction = transaction;
-    if (FTransaction && !FTransaction->Active())
-        FTransaction->StartTransaction();
 }
 
 void TReportDataModuleEx::SetDataSets(const TStringList& text) {
@@ -235,12 +244,15 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
 // ---------------------------------------------------------------- opening
 
 void TReportDataModuleEx::OpenQueries() {
+    const bool readOutside = ReadsOutsideTransaction();
     for (TComponent& component : FQueries) {
         auto* script = dynamic_cast<TXALDACQuery*>(component.Query.get());
         if (!script)
             continue;  // a query added by hand opens itself
         TXALDACQuery& query = *script;
         try {
+            if (readOutside && !component.OnDestroy)
+                query.SetTransaction(nullptr);
             std::string text = query.SQL().Text();
             for (int i = 0; i < FOldTableName.Count() && i < FNewTableName.Count(); ++i)
                 text = ReplaceIdentifier(text, FOldTableName[i], FNewTableName[i]);
@@ -255,6 +267,24 @@ void TReportDataModuleEx::OpenQueries() {
             throw EDatabaseError(std::string(error.what()) + "\r" + "On " + query.Name);
         }
     }
+}
+
+// A pass that has written nothing, made no temporary table, and whose
+// datasets are all named plain statements (an unnamed one may write; one of
+// several <SQL> sections may fill a table) reads on the database's own
+// connection: nothing of its transaction is there to see, it then opens no
+// other connection, and SQLite streams only outside a transaction.
+bool TReportDataModuleEx::ReadsOutsideTransaction() const {
+    if (!FTransaction || FTransaction->Active())
+        return false;
+    for (const TComponent& component : FQueries) {
+        const auto* query = dynamic_cast<const TXALDACQuery*>(component.Query.get());
+        if (component.OnDestroy || !query)
+            continue;
+        if (IsUnnamed(*query) || !OneStatementMakingNoTable(query->SQL().Text()))
+            return false;
+    }
+    return true;
 }
 
 void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
@@ -278,27 +308,12 @@ void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
     }
 }
 
-bool TReportDataModuleEx::NamedDataSetOpen(const TODBCQuery& except) const {
-    for (const TComponent& component : FQueries)
-        if (component.Query.get() != &except && !IsUnnamed(*component.Query) &&
-            component.Query->Active())
-            return true;
-    return false;
-}
-
 void TReportDataModuleEx::OpenQuery(TXALDACQuery& query) {
     const auto start = std::chrono::steady_clock::now();
     if (OnBeforeExecuteQuery)
         OnBeforeExecuteQuery(*this, query);
     query.Open();
-    const bool unnamed = IsUnnamed(query);
-    ApplyTranslations(query, !unnamed);
-    // An unnamed query's work is committed, but never under datasets still
-    // to be exported: ending the transaction would close them.
-    if (unnamed && FTransaction && FTransaction->Active() && !NamedDataSetOpen(query)) {
-        FTransaction->Commit();
-        FTransaction->StartTransaction();
-    }
+    ApplyTranslations(query, !IsUnnamed(query));
     if (OnAfterExecuteQuery)
         OnAfterExecuteQuery(*this, query);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -332,17 +347,8 @@ std::string TReportDataModuleEx::ProcessScripts(std::string text) {
     script.OnCreateTmpTable = [this](void*, const std::string& oldName, const std::string& newName) {
         RecordTable(oldName, newName);
     };
-    for (;;) {
-        const char* tag = SectionExists(text, "SCRIPT") ? "SCRIPT" : SectionExists(text, "CODE") ? "CODE" : nullptr;
-        if (!tag)
-            return text;
-        const TSectionPos found = FindSection(text, tag, 1);
-        TScriptResult result;
-        script.ExecuteScript(GetSectionText(found.Section, tag), &FAppParams, result, &FConstants);
-        if (result.ResultCode != 0)
-            throw EScriptError(result.ResultString);
-        text.replace(found.LeftPos - 1, found.Count, result.ResultString);
-    }
+    // SCRIPT blocks first, then CODE blocks; what they print is never run.
+    return script.ExecuteScripts(std::move(text), {"SCRIPT", "CODE"}, &FConstants, &FAppParams);
 }
 
 void TReportDataModuleEx::RecordTable(const std::string& oldName, const std::string& newName) {
