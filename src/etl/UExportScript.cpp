@@ -5,6 +5,7 @@
 #include "app/LogTable.h"
 #include "app/RunLog.h"
 #include "etl/ScriptFile.h"
+#include "export/RowPlace.h"
 #include "export/WriterRegistry.h"
 #include "query/Script.h"
 #include "query/Sections.h"
@@ -189,10 +190,13 @@ void TExportScript::RunDays() {
         group.SetSQLText(ExpandScripts(GroupSQLText));
         BindGroupParams();
         group.Open();
+        // The first row is read here: its columns become parameters.
+        const TRowPlace groupRows{"the grouping statement"};
+        FirstRow(group, groupRows);
         AddGroupColumnsAsParams(group);
         HandParamsToDataSets();
         state.Row = 0;
-        for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
+        for (FirstRow(group, groupRows); !group.Eof(); NextRow(group, groupRows)) RunPass(group, state);
         group.Close();
     }
     const std::string& afterScript = FSettings->ExecuteAfterScript;

@@ -193,7 +193,7 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
     std::string buffer, text;
     std::int64_t rows = 0;
     TRowPlace place = TRowPlace::OfDataSet(table.TableName, master);
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    for (FirstRow(dataSet, place); !dataSet.Eof(); NextRow(dataSet, place)) {
         ++place.Row;
         WriteRow(out, table, buffer, text, place);
         ++rows;
