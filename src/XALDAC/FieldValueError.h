@@ -26,10 +26,9 @@ public:
 
     std::int64_t Row() const { return FRow; }
     const std::string& Column() const { return FColumn; }
-    // The value as the database holds it, cut to 64 characters.
-    const std::string& Value() const { return FValue; }
 
 private:
+    // FValue: the value as the database holds it, cut to 64 characters.
     std::string FHeading, FColumn, FKind, FValue, FProblem;
     std::int64_t FRow;
 };

@@ -244,6 +244,11 @@ bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 static_assert(sizeof(TFloatRec::digits) == MaxDecimalDigits, "a record holds every digit of an exact decimal");
 
+[[noreturn]] void NotAPlainDecimal(std::string_view text) {
+    throw EConvertError("'" + std::string(text) + "' is not a decimal number of at most " +
+                        std::to_string(MaxDecimalDigits) + " significant digits");
+}
+
 }  // namespace
 
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
@@ -334,8 +339,7 @@ std::string DecimalToStrF(std::string_view text, TFloatFormat format, int precis
     if (general) precision = ClampInt(precision, 1, MaxDecimalDigits);
     digits = general ? ClampInt(digits, 0, 4) : ClampInt(digits, 0, MaxDecimalDigits);
     if (!PlainDecimalToDecimal(text, rec, general ? precision : NoDecimalLimit, general ? NoDecimalLimit : digits))
-        throw EConvertError("'" + std::string(text) + "' is not a decimal number of at most " +
-                            std::to_string(MaxDecimalDigits) + " significant digits");
+        NotAPlainDecimal(text);
     std::string out;
     if (format == ffGeneral)
         AppendGeneral(out, rec, precision, digits, fs);
@@ -347,6 +351,7 @@ std::string DecimalToStrF(std::string_view text, TFloatFormat format, int precis
 }
 
 std::string DecimalToStr(std::string_view text, const TFormatSettings& fs) {
+    if (!IsPlainDecimal(text)) NotAPlainDecimal(text);
     const size_t point = text.find('.');
     if (point == std::string_view::npos) return std::string(text);
     std::string out(text.substr(0, point));

@@ -129,7 +129,8 @@ inline constexpr int MaxDecimalDigits = 80;
 // Raises EConvertError for a text that is not plain or has too many digits.
 std::string DecimalToStrF(std::string_view plainText, TFloatFormat format, int precision, int digits,
                           const TFormatSettings& fs);
-// The plain decimal as it is, with the settings' decimal separator.
+// The plain decimal as it is, with the settings' decimal separator
+// (EConvertError for a text that is not plain).
 std::string DecimalToStr(std::string_view plainText, const TFormatSettings& fs);
 
 std::string IntToStr(int64_t value);

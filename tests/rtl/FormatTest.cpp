@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brevan {
@@ -148,13 +149,17 @@ TEST(Format, ExactDecimalsAreLaidOutFromTheirOwnDigits) {
         EXPECT_THROW(Format(fmt, std::span<const FormatArg>(args), CFormatSettings()), EConvertError) << fmt;
     }
     const std::string tooLong = "1." + std::string(80, '1');
-    const std::vector<FormatArg> args = {D::Decimal(tooLong)};
-    try {
-        Format("%f", std::span<const FormatArg>(args), CFormatSettings());
-        ADD_FAILURE() << "formatted";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'" + tooLong + "' is not a decimal number of at most 80 significant digits");
+    const std::pair<const char*, std::string> refused[] = {{"%f", tooLong}, {"%f", "1.5E20"}, {"%g", "1.5E20"}};
+    for (const auto& [fmt, text] : refused) {
+        const std::vector<FormatArg> args = {D::Decimal(text)};
+        try {
+            Format(fmt, std::span<const FormatArg>(args), CFormatSettings());
+            ADD_FAILURE() << fmt << " formatted " << text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + text + "' is not a decimal number of at most 80 significant digits");
+        }
     }
+    EXPECT_EQ(Format("%g", {D::Decimal(tooLong)}, CFormatSettings()), tooLong);  // as given, however long
 }
 
 TEST(DecimalText, PlainFormAndSignificantDigits) {
