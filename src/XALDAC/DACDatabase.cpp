@@ -160,18 +160,12 @@ void TDACDatabase::LoadTableNames(bool systemTables) {
         for (const TTextRow& row : QueryTextRows(*this, sql))
             names.Add(Cell(row, 0));
     } else {
-        TODBCConnection* connection = FPool->GetConnection(nullptr);
-        struct TGiveBack {
-            TDACConnectionPool& Pool;
-            TODBCConnection* Connection;
-            ~TGiveBack() { DACLogFailure("Giving a connection back", [this] { Pool.CloseConnection(Connection); }); }
-        } giveBack{*FPool, connection};
-        connection->GetTableNames(names, ttTable);
+        // The catalogue is read on the database's own connection: a pooled
+        // one would be opened for nothing else.
+        TODBCConnection::GetTableNames(names, ttTable);
         if (systemTables) {
             TStringList system;
-            connection->StartTransaction();
-            connection->GetTableNames(system, ttSystemTable);
-            connection->Commit();
+            TODBCConnection::GetTableNames(system, ttSystemTable);
             names.AddStrings(system);
         }
     }

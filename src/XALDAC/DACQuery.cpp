@@ -24,9 +24,15 @@ void TDACQuery::SetDatabase(TDACDatabase* database) {
         FTransaction = nullptr;
 }
 
+// A query of a transaction runs on the transaction's connection; one
+// without a transaction reads on the database's own connection, in
+// auto-commit.
 void TDACQuery::SynchroniseConnection() {
-    if (!FTransaction || !FTransaction->DefaultDatabase())
+    if (!FTransaction || !FTransaction->DefaultDatabase()) {
+        if (!FTransaction && FDatabase && TODBCCustomDataSet::Connection() != FDatabase && !Active())
+            SetConnection(FDatabase);
         return;
+    }
     TODBCConnection* connection = FTransaction->GetConnection();
     if (connection != TODBCCustomDataSet::Connection() && !Active())
         SetConnection(connection);

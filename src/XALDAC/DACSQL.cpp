@@ -34,9 +34,14 @@ void TDACSQL::SetTransaction(TDACTransaction* transaction) {
 
 // The transaction's connection (started when it holds none) becomes the
 // statement's; moving to another connection unprepares.
+// Without a transaction the statement runs on the database's own
+// connection, in auto-commit.
 void TDACSQL::SynchroniseConnection() {
-    if (!FTransaction || !FTransaction->DefaultDatabase())
+    if (!FTransaction || !FTransaction->DefaultDatabase()) {
+        if (!FTransaction && FDatabase && TODBCStatement::Connection() != FDatabase)
+            TODBCStatement::SetConnection(FDatabase);
         return;
+    }
     TODBCConnection* connection = FTransaction->GetConnection();
     if (connection != TODBCStatement::Connection())
         TODBCStatement::SetConnection(connection);

@@ -124,9 +124,12 @@ void TDACTransaction::CommitRetaining() { End(true, true); }
 // cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TDACTransaction::RollbackRetaining() { End(false, true); }
 
+// A statement of a transaction always runs inside it: after a commit or a
+// rollback the next statement starts the transaction again, so a later
+// write never slips into auto-commit.
 TODBCConnection* TDACTransaction::GetConnection() {
     TLockGuard lock(FTransactionLock);
-    if (!FConnection)
+    if (!Active())
         StartTransaction();
     return FConnection;
 }

@@ -58,7 +58,8 @@ public:
     void Rollback();
     void CommitRetaining();
     void RollbackRetaining();
-    // The held connection, starting the transaction when none is held.
+    // The held connection, starting the transaction when it is not active
+    // (none held yet, or ended by a commit or a rollback).
     TODBCConnection* GetConnection();
     // The held connection without starting anything (null when none).
     TODBCConnection* Connection() const { return FConnection; }

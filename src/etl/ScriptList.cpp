@@ -95,9 +95,8 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
 void TScriptList::LoadStores(const TStringList& selected) {
     FStores.clear();
     try {
-        auto transaction = std::make_unique<TDACTransaction>();
-        transaction->SetDefaultDatabase(FDatabase.get());
-        TDACSQL query(FDatabase.get(), transaction.get(), StoresSQL);
+        // A read on the database's own connection: no transaction needed.
+        TDACSQL query(FDatabase.get(), nullptr, StoresSQL);
         query.ExecQuery();
         for (; !query.Eof(); query.Next()) {
             TStoreRow row{query.Fields(0).AsString(), query.Fields(1).AsString()};

@@ -147,10 +147,10 @@ bool TExportScript::Execute(const TRunSettings& settings) {
             message = e.what();
         }
         FGroupQuery.reset();
-        FGroupTransaction.reset();
         LogToTable(FDayInProcess, FRunSummary);
     }
     if (!ok) {
+        RollbackPass();
         LogToTable(FDayInProcess, "ERROR : " + message);
         if (!LogTypeWritesFile(FSettings->LogType)) LogAlways("   Script Name: " + FScriptName);
         LogAlways("------------ Error --------------");
@@ -163,9 +163,9 @@ bool TExportScript::Execute(const TRunSettings& settings) {
 
 void TExportScript::RunDays() {
     if (!FDatabase) throw Exception("Database not defined");
-    FGroupTransaction = std::make_unique<TDACTransaction>();  // default parameters
-    FGroupTransaction->SetDefaultDatabase(FDatabase);
-    FGroupQuery = std::make_unique<TDACQuery>(FDatabase, FGroupTransaction.get());
+    // The grouping statement reads on the database's own connection, so a
+    // run whose passes write nothing needs no other.
+    FGroupQuery = std::make_unique<TDACQuery>(FDatabase, nullptr);
     FGroupQuery->Formats = FSettings->Formats;
     TDACQuery& group = *FGroupQuery;
 
@@ -190,8 +190,10 @@ void TExportScript::RunDays() {
         group.SetSQLText(ExpandScripts(GroupSQLText));
         BindGroupParams();
         group.Open();
-        // The first row is read here: its columns become parameters.
+        // Every grouping row is read before the first pass: no cursor of
+        // it stays open on that connection while the passes use it.
         const TRowPlace groupRows{"the grouping statement"};
+        LastRow(group, groupRows);
         FirstRow(group, groupRows);
         AddGroupColumnsAsParams(group);
         HandParamsToDataSets();
@@ -199,6 +201,8 @@ void TExportScript::RunDays() {
         for (FirstRow(group, groupRows); !group.Eof(); NextRow(group, groupRows)) RunPass(group, state);
         group.Close();
     }
+    // Blocks of the grouping statement may write outside any pass.
+    CommitPass();
     const std::string& afterScript = FSettings->ExecuteAfterScript;
     LogText(" EXECUTE: " + afterScript);
     FRunSummary += "\r EXECUTE: " + afterScript;
@@ -256,19 +260,44 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
     const std::string typeLine = "   Type       : " + ExportType;
     const std::string nameLine = "   Script Name: " + FScriptName;
     try {
-        RDM->Execute();
-    } catch (const std::exception& e) {
-        Transaction->Rollback();
+        try {
+            RDM->Execute();
+        } catch (const std::exception& e) {
+            LogText(typeLine);
+            LogText(nameLine);
+            LogAlways(std::string("   ERROR: ") + e.what());
+            FRunSummary += "\r" + typeLine + "\r" + nameLine + "\r   ERROR: " + e.what();
+            throw;
+        }
         LogText(typeLine);
         LogText(nameLine);
-        LogAlways(std::string("   ERROR: ") + e.what());
-        FRunSummary += "\r" + typeLine + "\r" + nameLine + "\r   ERROR: " + e.what();
+        FRunSummary += "\r" + typeLine + "\r" + nameLine;
+        RunWriter(group);
+        // The pass's clean-up statements belong to it, so they run before
+        // its commit; the next pass starts from closed datasets anyway.
+        RDM->ClearDataSets();
+        CommitPass();
+    } catch (...) {
+        RollbackPass();
         throw;
     }
-    LogText(typeLine);
-    LogText(nameLine);
-    FRunSummary += "\r" + typeLine + "\r" + nameLine;
-    RunWriter(group);
+}
+
+// What the pass wrote (unnamed datasets, script blocks, clean-up
+// statements) is kept only once its files are published.
+void TExportScript::CommitPass() {
+    if (Transaction->Active()) Transaction->Commit();
+}
+
+// A failed pass leaves the database as it found it. A rollback that fails
+// too is logged: the error that failed the pass is the one to report.
+void TExportScript::RollbackPass() noexcept {
+    try {
+        if (Transaction->Active()) Transaction->Rollback();
+    } catch (const std::exception& e) {
+        LogAlways(std::string("   Rolling back the pass: ") + e.what());
+    } catch (...) {
+    }
 }
 
 void TExportScript::RunWriter(TDataSet& group) {

@@ -67,6 +67,8 @@ private:
     void RunDays();
     void RunPass(TDataSet& group, TPassState& state);
     void RunWriter(TDataSet& group);
+    void CommitPass();
+    void RollbackPass() noexcept;
     void StartProgramsForFiles(const TWriterResult& written);
     void StartProgram(const std::string& program, const std::vector<std::string>& arguments);
     void BindGroupParams();
@@ -94,7 +96,6 @@ private:
     std::string FRunSummary;
     int FDayInProcess = 0;
     // The grouping query and its own transaction live only inside Execute.
-    std::unique_ptr<TDACTransaction> FGroupTransaction;
     std::unique_ptr<TDACQuery> FGroupQuery;
     TPublishedFiles FRunFiles;
 };

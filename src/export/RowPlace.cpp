@@ -90,4 +90,8 @@ void NextRow(TDataSet& dataSet, const TRowPlace& place) {
     MoveAt(place, [&] { dataSet.Next(); });
 }
 
+void LastRow(TDataSet& dataSet, const TRowPlace& place) {
+    MoveAt(place, [&] { dataSet.Last(); });
+}
+
 }  // namespace brevan

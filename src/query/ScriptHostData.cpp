@@ -149,8 +149,12 @@ std::string TScript::CreateTempTable(const std::string& tableName, const std::st
     if (!IsSQLIdentifier(column))
         throw Exception("Invalid temporary table column: " + field);
     const std::string name = "TMP_" + std::to_string(NextTempTableId());
+    // A table of the database (not of the connection) must be committed
+    // before others can use it; a connection's own table needs no commit,
+    // so the pass's writes stay in its transaction.
+    const bool commitTable = !database.Product().TempTables.PerConnection;
     TDACSQL(&database, &transaction, ScriptTempTableSQL(database.Product(), name, field)).ExecQuery();
-    transaction.CommitRetaining();
+    if (commitTable) transaction.CommitRetaining();
 
     TDACSQL insert(&database, &transaction, "INSERT INTO " + name + " (" + column + ") values (:" + column + ")");
     insert.Prepare();
@@ -162,7 +166,7 @@ std::string TScript::CreateTempTable(const std::string& tableName, const std::st
         insert.ExecQuery();
     }
     TDACSQL(&database, &transaction, "CREATE INDEX " + name + "_IDX ON " + name + " (" + column + ")").ExecQuery();
-    transaction.CommitRetaining();
+    if (commitTable) transaction.CommitRetaining();
     if (OnCreateTmpTable)
         OnCreateTmpTable(nullptr, oldName, name);
     database.ClearCache();

@@ -50,6 +50,15 @@ std::string CutSection(std::string& text, std::string_view name) {
     return GetSectionText(found.Section, name);
 }
 
+// A dataset's text of one <SQL> section (or none) that fills no table.
+bool OneStatementMakingNoTable(std::string text) {
+    if (!SectionExists(text, "SQL"))
+        return true;
+    const TSectionPos first = FindSection(text, "SQL", 1);
+    text.erase(first.LeftPos - 1, first.Count);
+    return !SectionExists(text, "SQL") && !SectionExists(GetSectionText(first.Section, "SQL"), "NAME");
+}
+
 }  // namespace
 
 TReportDataModuleEx::TReportDataModuleEx() = default;
@@ -72,10 +81,10 @@ void TReportDataModuleEx::SetName(std::string_view name) {
             FName += c;
 }
 
+// The transaction starts when a statement first needs it (a write, a
+// temporary table, a script block's statement), not before.
 void TReportDataModuleEx::SetTransaction(TDACTransaction* transaction) {
     FTransaction = transaction;
-    if (FTransaction && !FTransaction->Active())
-        FTransaction->StartTransaction();
 }
 
 void TReportDataModuleEx::SetDataSets(const TStringList& text) {
@@ -241,6 +250,8 @@ void TReportDataModuleEx::OpenQueries() {
             continue;  // a query added by hand opens itself
         TXALDACQuery& query = *script;
         try {
+            if (!component.OnDestroy && ReadsOutsideTransaction(query))
+                query.SetTransaction(nullptr);
             std::string text = query.SQL().Text();
             for (int i = 0; i < FOldTableName.Count() && i < FNewTableName.Count(); ++i)
                 text = ReplaceIdentifier(text, FOldTableName[i], FNewTableName[i]);
@@ -255,6 +266,15 @@ void TReportDataModuleEx::OpenQueries() {
             throw EDatabaseError(std::string(error.what()) + "\r" + "On " + query.Name);
         }
     }
+}
+
+// A named dataset of one plain statement, opened while the pass has
+// written nothing and made no temporary table, reads on the database's own
+// connection: nothing of the pass's transaction is there to see, and a pass
+// that writes nothing then opens no other connection (SQLite also streams
+// only outside a transaction).
+bool TReportDataModuleEx::ReadsOutsideTransaction(const TXALDACQuery& query) const {
+    return FTransaction && !IsUnnamed(query) && !FTransaction->Active() && OneStatementMakingNoTable(query.SQL().Text());
 }
 
 void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
@@ -278,27 +298,12 @@ void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {
     }
 }
 
-bool TReportDataModuleEx::NamedDataSetOpen(const TODBCQuery& except) const {
-    for (const TComponent& component : FQueries)
-        if (component.Query.get() != &except && !IsUnnamed(*component.Query) &&
-            component.Query->Active())
-            return true;
-    return false;
-}
-
 void TReportDataModuleEx::OpenQuery(TXALDACQuery& query) {
     const auto start = std::chrono::steady_clock::now();
     if (OnBeforeExecuteQuery)
         OnBeforeExecuteQuery(*this, query);
     query.Open();
-    const bool unnamed = IsUnnamed(query);
-    ApplyTranslations(query, !unnamed);
-    // An unnamed query's work is committed, but never under datasets still
-    // to be exported: ending the transaction would close them.
-    if (unnamed && FTransaction && FTransaction->Active() && !NamedDataSetOpen(query)) {
-        FTransaction->Commit();
-        FTransaction->StartTransaction();
-    }
+    ApplyTranslations(query, !IsUnnamed(query));
     if (OnAfterExecuteQuery)
         OnAfterExecuteQuery(*this, query);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -135,6 +135,7 @@ private:
     void OpenQueries();
     void OpenQuery(TXALDACQuery& query);
     void CopyAppParams(TXALDACQuery& query);
+    bool ReadsOutsideTransaction(const TXALDACQuery& query) const;
     void ApplyTranslations(TXALDACQuery& query, bool textHandlers);
     void RunOnDestroyQueries();
     void DropOwnTables();
@@ -142,7 +143,6 @@ private:
     void FreeComponents();
     void RemoveQuery(std::string_view componentName);
     void RemoveDataSource(std::string_view componentName);
-    bool NamedDataSetOpen(const TODBCQuery& except) const;
     static bool IsUnnamed(const TODBCQuery& query);
 
     std::string FName = "ReportDataModuleEx";

@@ -216,8 +216,10 @@ TEST(DACConnectionPool, SurplusFreeConnectionsAreTrimmedOldestFirst) {
     TDACDatabase database;
     database.LoginPrompt = false;
     database.SetParams(file.Params());
-    database.Open();  // looking for the rules table leaves one free entry
+    database.Open();  // the catalogue is read on the database's own connection
     TDACConnectionPool& pool = database.Pool();
+    ASSERT_EQ(pool.Count(), 0);
+    pool.CloseConnection(pool.GetConnection(nullptr));  // one free entry of another isolation
     ASSERT_EQ(pool.Count(), 1);
     std::vector<std::unique_ptr<TDACTransaction>> transactions;
     for (int i = 0; i < 5; ++i) {

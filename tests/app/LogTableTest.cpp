@@ -89,10 +89,15 @@ TEST_P(LogTableOnDatabase, InsertAndUpdateModes) {
     db.Execute({"CREATE TABLE ETL_LOG (script_name VARCHAR(100), script_date INTEGER, script_file VARCHAR(200), "
                 "logmsg VARCHAR(500), logtime TIMESTAMP)"});
     SetAppDatabase(&db.Database);
-    auto rows = [&](const std::string& where) {
+    // Each look ends its read, so that the next entry's commit never waits
+    // on the test's own transaction.
+    auto value = [&](const std::string& sql) {
         db.Transaction->Commit();
-        return db.Value("select count(*) from ETL_LOG where " + where);
+        std::string found = db.Value(sql);
+        db.Transaction->Commit();
+        return found;
     };
+    auto rows = [&](const std::string& where) { return value("select count(*) from ETL_LOG where " + where); };
 
     WriteLogToDB("/scripts/vendas.etl", "ETL_LOG", "first", 45000);
     WriteLogToDB("/scripts/vendas.etl", "ETL_LOG", "second", 45000);
@@ -102,7 +107,7 @@ TEST_P(LogTableOnDatabase, InsertAndUpdateModes) {
     WriteLogToDB("/scripts/vendas.etl", "ETL_LOG;VENDAS;false", "two", 45001);
     WriteLogToDB("/scripts/vendas.etl", "ETL_LOG;VENDAS;false", "other day", 45002);
     EXPECT_EQ(rows("script_name = 'VENDAS' and script_date = 45001"), "1");
-    EXPECT_EQ(db.Value("select logmsg from ETL_LOG where script_name = 'VENDAS' and script_date = 45001"), "two");
+    EXPECT_EQ(value("select logmsg from ETL_LOG where script_name = 'VENDAS' and script_date = 45001"), "two");
     EXPECT_EQ(rows("script_name = 'VENDAS' and logtime is not null"), "2");
     EXPECT_FALSE(test::TempDir::Read(LogFileName()).find("Error") != std::string::npos);
 }

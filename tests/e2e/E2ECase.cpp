@@ -117,7 +117,7 @@ public:
     }
 
 private:
-    enum class TBlock { Script, Ini, Sql, Expect, Log, Stderr, Settings };
+    enum class TBlock { Script, Ini, Sql, Expect, Log, Stderr, Settings, Check, Rows };
 
     void Fail(const std::string& message) {
         const std::string where = FFile + ":" + std::to_string(FLine) + ": " + message;
@@ -138,7 +138,7 @@ private:
         static const std::map<std::string, TBlock> blocks = {
             {"script", TBlock::Script}, {"ini", TBlock::Ini},       {"sql", TBlock::Sql},
             {"expect", TBlock::Expect}, {"log", TBlock::Log},       {"stderr", TBlock::Stderr},
-            {"settings", TBlock::Settings}};
+            {"settings", TBlock::Settings}, {"check", TBlock::Check},   {"rows", TBlock::Rows}};
         if (auto block = blocks.find(word); block != blocks.end()) {
             FBlock = block->second;
             FBlockHeader = line;
@@ -184,6 +184,8 @@ private:
             case TBlock::Log: Append(item.Log); break;
             case TBlock::Stderr: Append(item.Stderr); break;
             case TBlock::Settings: Append(item.SettingsPatterns); break;
+            case TBlock::Check: item.CheckSQL = FBody; break;
+            case TBlock::Rows: item.CheckRows = FBody; break;
         }
         FBlock.reset();
     }

@@ -66,6 +66,8 @@
 //   expect <name>         output/<name> holds exactly the block's lines, each
 //                         ended by LF
 //   log, stderr, settings as the files of those names
+//   check                 as check.sql: a query run on the store database afterwards
+//   rows                  as check.rows: the rows it must give
 // A record file holds no CR: every byte of an expect block is what it shows.
 #pragma once
 

@@ -89,6 +89,36 @@ TEST_F(ExportScriptRun, ACancelledRunPublishesNothingMore) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
 }
 
+// A pass reads on the database's own connection until it writes; only a
+// pass that writes borrows a pooled connection for its transaction.
+TEST_F(ExportScriptRun, OnlyAPassThatWritesOpensAnotherConnection) {
+    struct Case {
+        const char* Script;
+        int NewConnections;
+    };
+    const Case cases[] = {
+        {"<DATASET><NAME>T</NAME><SQL>select id, name from t order by id</SQL></DATASET>", 0},
+        {"<DATASET><SQL>update t set name = 'um!' where id = 1</SQL></DATASET>"
+         "<DATASET><NAME>T</NAME><SQL>select id, name from t order by id</SQL></DATASET>",
+         1},
+    };
+    for (const Case& c : cases) {
+        dir.Write("c.etl", std::string("<CONFIG><OUTPUTYPE>xml</OUTPUTYPE><FILENAME>c.xml</FILENAME></CONFIG>\n") +
+                               c.Script);
+        TExportScript run;
+        run.SetDatabase(&database);
+        run.SetScriptName(dir.File("c.etl"));
+        run.AddParam(ftDate, "DATAINI", false, Variant::FromDate(46023));
+        run.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(46029));
+        database.Pool().Trim(true);
+        int opened = 0;
+        database.OnNewConnection = [&opened](TODBCConnection&) { ++opened; };
+        EXPECT_TRUE(run.Execute(settings)) << c.Script;
+        database.OnNewConnection = nullptr;
+        EXPECT_EQ(opened, c.NewConnections) << c.Script;
+    }
+}
+
 TEST_F(ExportScriptRun, ADayRangeEndingBeforeItStartsRunsNoPass) {
     dir.Write("d.etl", "<CONFIG><SEPARATE_BY_DAY>TRUE</SEPARATE_BY_DAY><FILENAME>d.xml</FILENAME></CONFIG>\n"
                        "<DATASET><NAME>T</NAME><SQL>select id from t</SQL></DATASET>\n");
