@@ -244,13 +244,14 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
 // ---------------------------------------------------------------- opening
 
 void TReportDataModuleEx::OpenQueries() {
+    const bool readOutside = ReadsOutsideTransaction();
     for (TComponent& component : FQueries) {
         auto* script = dynamic_cast<TXALDACQuery*>(component.Query.get());
         if (!script)
             continue;  // a query added by hand opens itself
         TXALDACQuery& query = *script;
         try {
-            if (!component.OnDestroy && ReadsOutsideTransaction(query))
+            if (readOutside && !component.OnDestroy)
                 query.SetTransaction(nullptr);
             std::string text = query.SQL().Text();
             for (int i = 0; i < FOldTableName.Count() && i < FNewTableName.Count(); ++i)
@@ -268,13 +269,22 @@ void TReportDataModuleEx::OpenQueries() {
     }
 }
 
-// A named dataset of one plain statement, opened while the pass has
-// written nothing and made no temporary table, reads on the database's own
-// connection: nothing of the pass's transaction is there to see, and a pass
-// that writes nothing then opens no other connection (SQLite also streams
-// only outside a transaction).
-bool TReportDataModuleEx::ReadsOutsideTransaction(const TXALDACQuery& query) const {
-    return FTransaction && !IsUnnamed(query) && !FTransaction->Active() && OneStatementMakingNoTable(query.SQL().Text());
+// A pass that has written nothing, made no temporary table, and whose
+// datasets are all named plain statements (an unnamed one may write; one of
+// several <SQL> sections may fill a table) reads on the database's own
+// connection: nothing of its transaction is there to see, it then opens no
+// other connection, and SQLite streams only outside a transaction.
+bool TReportDataModuleEx::ReadsOutsideTransaction() const {
+    if (!FTransaction || FTransaction->Active())
+        return false;
+    for (const TComponent& component : FQueries) {
+        const auto* query = dynamic_cast<const TXALDACQuery*>(component.Query.get());
+        if (component.OnDestroy || !query)
+            continue;
+        if (IsUnnamed(*query) || !OneStatementMakingNoTable(query->SQL().Text()))
+            return false;
+    }
+    return true;
 }
 
 void TReportDataModuleEx::CopyAppParams(TXALDACQuery& query) {

@@ -135,7 +135,7 @@ private:
     void OpenQueries();
     void OpenQuery(TXALDACQuery& query);
     void CopyAppParams(TXALDACQuery& query);
-    bool ReadsOutsideTransaction(const TXALDACQuery& query) const;
+    bool ReadsOutsideTransaction() const;
     void ApplyTranslations(TXALDACQuery& query, bool textHandlers);
     void RunOnDestroyQueries();
     void DropOwnTables();
