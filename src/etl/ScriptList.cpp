@@ -13,6 +13,7 @@
 #include "query/SQLParser.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
+#include "rtl/FormatDateTime.h"
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
@@ -42,13 +43,6 @@ TUserParam SplitUserParam(const std::string& entry) {
 std::string DayText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
 
 }  // namespace
-
-std::string QuoteStoreCode(const std::string& code) {
-    std::string text = Trim(code);
-    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
-        text = StringReplace(text.substr(1, text.size() - 2), "''", "'", true, false);
-    return "'" + StringReplace(text, "'", "''", true, false) + "'";
-}
 
 bool IsParameterIdentifier(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -86,13 +80,11 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
     FDatabase->Open();
-    TStringList selected;
-    selected.SetCommaText(settings.SelectedStores);
-    LoadStores(selected);
+    LoadStores(ParseSelectedStores(settings.SelectedStores, "[PARAMS] SELECTED_STORES"));
     SetAppDatabase(FDatabase.get());
 }
 
-void TScriptList::LoadStores(const TStringList& selected) {
+void TScriptList::LoadStores(const std::vector<std::string>& selected) {
     FStores.clear();
     try {
         // A read on the database's own connection: no transaction needed.
@@ -100,7 +92,7 @@ void TScriptList::LoadStores(const TStringList& selected) {
         query.ExecQuery();
         for (; !query.Eof(); query.Next()) {
             TStoreRow row{query.Fields(0).AsString(), query.Fields(1).AsString()};
-            row.Checked = selected.Count() == 0 || selected.IndexOf(QuoteStoreCode(row.Code)) >= 0;
+            row.Checked = selected.empty() || std::find(selected.begin(), selected.end(), row.Code) != selected.end();
             FStores.push_back(row);
         }
     } catch (const EODBCError& error) {
@@ -124,18 +116,6 @@ void TScriptList::LoadScriptUserParams(const std::vector<std::string>& params) {
 std::string ResolveScriptName(const std::string& scriptsDir, const std::string& name) {
     bool givenAsPath = name.rfind('/', 0) == 0 || name.rfind("./", 0) == 0 || name.rfind("../", 0) == 0;
     return givenAsPath ? name : IncludeTrailingPathDelimiter(scriptsDir) + name;
-}
-
-std::string SelectedStoresText(const std::string& commaText) {
-    TStringList stores;
-    stores.SetCommaText(commaText);
-    std::string text;
-    for (int i = 0; i < stores.Count(); ++i) {
-        if (IsBlank(stores[i])) continue;
-        if (!text.empty()) text += ",";
-        text += QuoteStoreCode(stores[i]);
-    }
-    return text;
 }
 
 bool TScriptList::ExecuteScript(const TRunSettings& settings, const std::vector<std::string>& scriptNames) {
@@ -174,6 +154,7 @@ bool TScriptList::RunScripts(bool autoRun) {
     if (FDataFim < FDataINI)
         throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
                         DayText(FDataFim) + ")");
+    CheckRunValues();
     ConnectDatabase(*FSettings);
     int toRun = 0;
     for (int i = 0; i < FileList.Count(); ++i)
@@ -190,6 +171,22 @@ bool TScriptList::RunScripts(bool autoRun) {
         if (outcome == TScriptOutcome::soFailed) allSucceeded = false;
     }
     return allSucceeded;
+}
+
+// Values that reach SQL as text, or that decide the window, are checked
+// before anything runs: a bad one fails the run, naming it.
+void TScriptList::CheckRunValues() {
+    FSelectedStoresText = SelectedStoresText(ParseSelectedStores(FSettings->SelectedStores, "[PARAMS] SELECTED_STORES"));
+    for (int i = 0; i < UserParamsList.Count(); ++i) {
+        const TUserParam param = SplitUserParam(UserParamsList[i]);
+        if (param.Name == "SELECTED_STORES")
+            FSelectedStoresText = SelectedStoresText(ParseSelectedStores(param.Value, "The parameter SELECTED_STORES"));
+        TDateTime day = 0;
+        if ((param.Name == "DATA" || param.Name == "DATAINI" || param.Name == "DATAFIM") &&
+            !TryStrToDate(param.Value, day, FSettings->Formats) && !TryStrToDate(param.Value, day, CFormatSettings()))
+            throw Exception("The parameter " + param.Name + " \"" + param.Value + "\" is not a date: write it as " +
+                            FSettings->Formats.ShortDateFormat + " or yyyy-mm-dd");
+    }
 }
 
 void TScriptList::LogWindowKept() {
@@ -261,7 +258,7 @@ TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& scrip
 }
 
 void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
-    script.AddParam(ftString, "SELECTED_STORES", false, Variant(SelectedStoresText(FSettings->SelectedStores)));
+    script.AddParam(ftString, "SELECTED_STORES", false, Variant(FSelectedStoresText));
     script.AddParam(ftDate, "DATA", false, Variant::FromDate(FDataINI));
     script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(FDataINI));
     script.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(FDataFim));
@@ -271,7 +268,7 @@ void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
     script.AddParam(ftInteger, "ROUNDQNT", false, Variant(std::int32_t(rounding.RoundQnt)));
     for (int i = 0; i < UserParamsList.Count(); ++i) {
         TUserParam param = SplitUserParam(UserParamsList[i]);
-        if (param.Name.empty() || param.Value.empty()) continue;
+        if (param.Name.empty() || param.Value.empty() || param.Name == "SELECTED_STORES") continue;
         if (!IsParameterIdentifier(param.Name)) {
             WriteLog("User parameter ignored: \"" + param.Name + "\" is not a name of letters, digits and \"_\"");
             continue;

@@ -41,11 +41,20 @@ std::vector<std::string> ParamNames(const TDACParams& params) {
 }
 
 // The columns of STORE as the catalogue reports them, for the store grouping.
+// Quoted for the product, so that a column named like a keyword ("group")
+// or holding a blank still selects.
 std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
     std::vector<TStoreColumn> columns;
     if (!database) return columns;
-    for (const TFieldInfo& info : database->GetFieldNames("STORE"))
-        columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
+    const char quote = database->QuoteChar();
+    for (const TFieldInfo& info : database->GetFieldNames("STORE")) {
+        std::string name = info.FieldName;
+        if (quote != ' ' && quote != '\0') {
+            const std::string mark(1, quote);
+            name = mark + StringReplace(name, mark, mark + mark, true, false) + mark;
+        }
+        columns.push_back({name, IsLargeColumn(info.DataType)});
+    }
     return columns;
 }
 
@@ -112,20 +121,12 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
         if (noStores) copy.SetValue(Variant::Null());
         else if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
     }
-    std::string text = sql;
     TScript script;
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
     script.Limits.Formats = FSettings->Formats;
-    while (SectionExists(text, "SCRIPT")) {
-        TSectionPos section = FindSection(text, "SCRIPT");
-        text.erase(section.LeftPos - 1, section.Count);
-        TScriptResult result;
-        script.ExecuteScript(GetSectionText(section.Section, "SCRIPT"), &copies, result);
-        if (result.ResultCode != 0) throw EScriptError(result.ResultString);
-        text.insert(section.LeftPos - 1, result.ResultString);
-    }
-    return text;
+    // Printed text lands in the SQL as it is: it is never run as a block.
+    return script.ExecuteScripts(sql, "SCRIPT", nullptr, &copies);
 }
 
 bool TExportScript::Execute(const TRunSettings& settings) {
