@@ -79,6 +79,10 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
                            settings.SettingsFile);
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
+    // The SQLite driver would create an empty database in place of a
+    // missing one, and the run would export nothing from it.
+    if (settings.Source.Type == dtSQLite && !FileExists(FDatabase->DatabaseName))
+        throw Exception("The SQLite database \"" + FDatabase->DatabaseName + "\" ([DATABASE] DATABASE) does not exist");
     FDatabase->Open();
     LoadStores(ParseSelectedStores(settings.SelectedStores, "[PARAMS] SELECTED_STORES"));
     SetAppDatabase(FDatabase.get());
