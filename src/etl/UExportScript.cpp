@@ -6,6 +6,7 @@
 #include "app/RunLog.h"
 #include "etl/ScriptFile.h"
 #include "etl/ScriptSections.h"
+#include "export/RowPlace.h"
 #include "export/WriterRegistry.h"
 #include "query/Script.h"
 #include "query/Sections.h"
@@ -211,12 +212,13 @@ void TExportScript::RunDays() {
         group.Open();
         // Every grouping row is read before the first pass: no cursor of
         // it stays open on that connection while the passes use it.
-        group.Last();
-        group.First();
+        const TRowPlace groupRows{"the grouping statement"};
+        LastRow(group, groupRows);
+        FirstRow(group, groupRows);
         AddGroupColumnsAsParams(group);
         HandParamsToDataSets();
         state.Row = 0;
-        for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
+        for (FirstRow(group, groupRows); !group.Eof(); NextRow(group, groupRows)) RunPass(group, state);
         group.Close();
     }
     // Blocks of the grouping statement may write outside any pass.

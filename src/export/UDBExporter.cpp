@@ -3,6 +3,7 @@
 #include "XALDAC/DACLog.h"
 #include "XALDAC/DACSQL.h"
 #include "app/ConnectionProfiles.h"
+#include "export/RowPlace.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -116,7 +117,8 @@ void TDBExporter::ExportDataSet(const TPlannedDataSet& planned) {
                          "INSERT", key);
     TRowStatement update(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "UPDATE"), dataSet,
                          "UPDATE", key);
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    const TRowPlace place = TRowPlace::OfDataSet(planned.Name);
+    for (FirstRow(dataSet, place); !dataSet.Eof(); NextRow(dataSet, place)) {
         // A row the update did not find is inserted; without an INSERT it is left out.
         if (update.InUse() && update.Execute() > 0)
             continue;
