@@ -44,6 +44,7 @@ constexpr TDriverTraits Drivers[] = {
     {.Kind = drvtSQLLite,
      .Product = TDBMSKind::SQLite,
      .ResultTypesFixedByFirstRow = true,
+     .UnreadableDatesAsNull = true,
      .KeepsParamTypes = true,
      .WholeDaysAsDates = true,
      .RowByRow = &SQLiteRowByRow},

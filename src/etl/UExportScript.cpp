@@ -5,6 +5,8 @@
 #include "app/LogTable.h"
 #include "app/RunLog.h"
 #include "etl/ScriptFile.h"
+#include "etl/ScriptSections.h"
+#include "export/RowPlace.h"
 #include "export/WriterRegistry.h"
 #include "query/Script.h"
 #include "query/Sections.h"
@@ -13,6 +15,7 @@
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -98,6 +101,7 @@ void TExportScript::ReadConfig() {
     ExportType = "xml";
     FileByDay = false;
     logtodb.clear();
+    CheckSections();
     TScriptRunConfig config = ReadScriptRunConfig(RDM->DataSetsText(), ParamNames(FParams),
                                                   [this] { return StoreColumns(FDatabase); });
     CheckWriterName(config.ExportType);
@@ -106,6 +110,22 @@ void TExportScript::ReadConfig() {
     FProgramAfterFile = config.ExecuteAfterFile ? *config.ExecuteAfterFile : FSettings->ExecuteAfterFile;
     GroupSQLText = config.GroupSQLText;
     logtodb = config.LogToDB;
+}
+
+// A section name the reader would skip is said (a typo must not pass as a
+// run that exported nothing); a script without datasets, or with two of one
+// name (the first would be dropped), is an error.
+void TExportScript::CheckSections() {
+    const std::string definition = DefinitionText();
+    for (const std::string& warning : UnknownSectionNames(definition)) {
+        LogAlways("Warning: " + warning);
+        WriteWarningLine(FScriptName, warning);
+    }
+    if (!SectionExists(definition, "DATASET")) throw Exception("The script has no <DATASET> section: it exports nothing");
+    std::vector<std::string> names = DataSetNames(definition);
+    std::sort(names.begin(), names.end());
+    if (auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end())
+        throw Exception("Two datasets of the script are named " + *twice);
 }
 
 std::string TExportScript::ExpandScripts(const std::string& sql) {
@@ -192,12 +212,13 @@ void TExportScript::RunDays() {
         group.Open();
         // Every grouping row is read before the first pass: no cursor of
         // it stays open on that connection while the passes use it.
-        group.Last();
-        group.First();
+        const TRowPlace groupRows{"the grouping statement"};
+        LastRow(group, groupRows);
+        FirstRow(group, groupRows);
         AddGroupColumnsAsParams(group);
         HandParamsToDataSets();
         state.Row = 0;
-        for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
+        for (FirstRow(group, groupRows); !group.Eof(); NextRow(group, groupRows)) RunPass(group, state);
         group.Close();
     }
     // Blocks of the grouping statement may write outside any pass.
