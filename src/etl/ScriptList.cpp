@@ -80,6 +80,7 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     FSettings = &settings;
     if (AppDatabase() == FDatabase.get()) SetAppDatabase(nullptr);
     FDatabase->Close();
+    CheckDatabaseType(settings.Source.Type, settings::SecDatabase);
     EnsureConnectionProfiles(settings.SettingsFile);
     ApplyConnectionProfile(*FDatabase, settings.Source.Type, settings.Source.Server, settings.Source.Database,
                            settings.SettingsFile);

@@ -4,11 +4,14 @@
 #include "XALDAC/DACDatabase.h"
 #include "app/LogTable.h"
 #include "app/RunLog.h"
+#include "app/Settings.h"
 #include "etl/ScriptFile.h"
 #include "export/WriterRegistry.h"
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Process.h"
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
@@ -46,6 +49,28 @@ std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
     for (const TFieldInfo& info : database->GetFieldNames("STORE"))
         columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
     return columns;
+}
+
+// A day of a script that separates by day: DATAINI or DATAFIM as the run
+// gives it (a date), or as the command line does (text). Anything that is no
+// day of the calendar would make no pass, or billions of them.
+int PassDay(const TDACParams& params, const char* name) {
+    const TDACParam& param = params.ParamByName(name);
+    const bool given = param.DataType() == ftString;
+    double day = 0;
+    bool number = false;
+    if (given) {
+        number = TryStrToFloat(Trim(param.AsString()), day, CFormats());
+    } else if (!param.IsNull()) {
+        day = param.AsVariant().AsDouble();
+        number = true;
+    }
+    if (!number || !IsWindowDay(day)) {
+        const std::string text = given ? Trim(param.AsString()) : (number ? FloatToStr(day, CFormats()) : "");
+        throw Exception("The parameter " + std::string(name) + "=" + text +
+                        (given ? " of the command line" : " of the date window") + " is not " + WindowDaysText());
+    }
+    return static_cast<int>(std::trunc(day));
 }
 
 std::uintmax_t FileSizeOf(const std::string& path) {
@@ -96,6 +121,7 @@ void TExportScript::ReadConfig() {
     FileByDay = config.FileByDay;
     FProgramAfterFile = config.ExecuteAfterFile ? *config.ExecuteAfterFile : FSettings->ExecuteAfterFile;
     GroupSQLText = config.GroupSQLText;
+    CheckLogTableValue(FScriptName, config.LogToDB);
     logtodb = config.LogToDB;
 }
 
@@ -170,8 +196,8 @@ void TExportScript::RunDays() {
 
     int firstDay = 1, lastDay = 1;
     if (FileByDay) {
-        firstDay = static_cast<int>(std::trunc(FParams.ParamByName("DATAINI").AsVariant().AsDouble()));
-        lastDay = static_cast<int>(std::trunc(FParams.ParamByName("DATAFIM").AsVariant().AsDouble()));
+        firstDay = PassDay(FParams, "DATAINI");
+        lastDay = PassDay(FParams, "DATAFIM");
     }
     FDayInProcess = 0;
     RDM->SetUnidirectional(true);
