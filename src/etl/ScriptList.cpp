@@ -201,10 +201,12 @@ void TScriptList::LogWindowKept() {
 TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     auto script = std::make_unique<TExportScript>();
     script->SetDatabase(FDatabase.get());
-    script->SetScriptName(file);
     script->Progress = Progress;
     script->Cancel = Cancel;
+    // A script that cannot be read (missing, a folder, a FIFO, damaged) fails
+    // alone: the scripts after it still run.
     try {
+        script->SetScriptName(file);
         switch (AskDeclaredParams(*script, file)) {
         case TDeclaredParams::dpCancelled:
             return TScriptOutcome::soCancelled;
