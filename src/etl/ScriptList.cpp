@@ -1,9 +1,11 @@
 #include "etl/ScriptList.h"
 
 #include "AppCommon/UDBCommon.h"
+#include "XALDAC/DACErrorInfo.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
 #include "XALDAC/ODBCError.h"
+#include "XALDAC/ProductTraits.h"
 #include "app/OperatorHooks.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
@@ -86,10 +88,20 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
                            settings.SettingsFile);
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
-    FDatabase->Open();
     TStringList selected;
     selected.SetCommaText(settings.SelectedStores);
-    LoadStores(selected);
+    try {
+        FDatabase->Open();
+        LoadStores(selected);
+    } catch (const EODBCError& error) {
+        // A database another process holds locked is the run's error, and
+        // it says so first. A failed connect leaves no product to ask, so
+        // the profile's product tells a lock from other failures.
+        const TProductTraits& product = ProductTraits(ConnectionProfileOf(settings.Source.Type)->Product);
+        if (ClassifyError(product, error) != ecLock) throw;
+        throw Exception("The store database \"" + FDatabase->DatabaseName +
+                        "\" is locked by another process or transaction: " + error.what());
+    }
     SetAppDatabase(FDatabase.get());
 }
 
