@@ -175,6 +175,7 @@ TConnectionInfo& TDACConnectionPool::Open(SQLUINTEGER isolation, TLockWait lockW
     connection->SetKeepConnection(false);
     connection->SetParams(PooledParams(lockWait, transParams));
     connection->LoginPrompt = false;
+    connection->BracedConnectionValues = FOwnerDatabase.BracedConnectionValues;
     auto entry = std::make_unique<TConnectionInfo>(std::move(connection), isolation, lockWait, ++FSequence);
     TODBCConnection& opened = *entry->Connection();
     // A failure here frees the entry (and closes its connection).

@@ -93,6 +93,7 @@ void TDACDatabase::CompleteConnectionParams() {
         product.CompleteParams(params, fields);
     DatabaseName = fields.DatabaseName;
     ServerName = fields.ServerName;
+    BracedConnectionValues = product.BracedConnectionValues;
     SetParams(params);
 }
 

@@ -41,6 +41,7 @@ constexpr TDriverTraits Drivers[] = {
     {.Kind = drvtSQLLite,
      .Product = TDBMSKind::SQLite,
      .ResultTypesFixedByFirstRow = true,
+     .UnreadableDatesAsNull = true,
      .KeepsParamTypes = true,
      .WholeDaysAsDates = true},
     {.Kind = drvtThinkSQL, .Product = TDBMSKind::ThinkSQL},

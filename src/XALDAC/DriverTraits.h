@@ -35,6 +35,10 @@ struct TDriverTraits {
     bool ResultTypesFixedByFirstRow = false;
     // Long wide text arrives as UTF-8 bytes widened one by one.
     bool WidenedUtf8LongText = false;
+    // The driver reads dates from text itself and gives a null for text it
+    // cannot read ("2026-13-45", "garbage"): a null date is read again as
+    // text to tell a missing value from one that is no date.
+    bool UnreadableDatesAsNull = false;
 
     // Parameters: the driver's descriptions are of no use (it describes
     // every parameter as long text), so each keeps the type of its value.

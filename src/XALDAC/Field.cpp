@@ -208,6 +208,20 @@ TBcd TField::AsBcd() const {
     }
 }
 
+std::string_view TField::ExactDecimalText() const {
+    if (FLayout.Storage != TFieldStorage::fsDecimalText)
+        return {};
+    const std::uint8_t* data = Data();
+    if (!data)
+        return {};
+    const std::string_view text = TextValue(data);
+    // A text this short cannot hold more digits than a double keeps.
+    if (text.size() <= static_cast<size_t>(FloatTextDigits) || !IsPlainDecimal(text) ||
+        SignificantDigits(text) <= FloatTextDigits)
+        return {};
+    return text;
+}
+
 TCurrency TField::AsCurrency() const {
     if (FLayout.Storage == TFieldStorage::fsLongBytes)
         ConversionError("Currency");

@@ -97,6 +97,11 @@ public:
     bool AsBoolean() const;
     TDateTime AsDateTime() const;
     TBcd AsBcd() const;
+    // The driver's text of an exact decimal (a NUMERIC or DECIMAL column)
+    // that holds more significant digits than a double keeps (FloatTextDigits):
+    // writers put such a value out digit for digit. Empty for every other
+    // value, which AsFloat reads exactly; no copy, valid until the record moves.
+    std::string_view ExactDecimalText() const;
     TCurrency AsCurrency() const;
     TBytes AsBytes() const;
     Variant AsVariant() const;

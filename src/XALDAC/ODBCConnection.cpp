@@ -186,7 +186,7 @@ void TODBCConnection::DoConnect() {
         AskLogin(lines);
 
     TODBCHandle handle = TODBCHandle::Allocate(SQL_HANDLE_DBC, FEnvironment->Handle(), SQL_HANDLE_ENV);
-    std::string connectionString = ToAnsi(JoinParams(lines));
+    std::string connectionString = ToAnsi(ConnectionString(lines, BracedConnectionValues));
     std::vector<SQLCHAR> completed(CompletedBufferSize + 1, 0);
     SQLSMALLINT completedLength = 0;
     CheckODBC(ODBC().SQLDriverConnect(handle.Get(), nullptr,
@@ -209,8 +209,9 @@ void TODBCConnection::DoConnect() {
         throw;
     }
     // A completed string that did not fit would be cut in the middle of a
-    // value; the lines that connected are kept instead.
-    if (completedLength < CompletedBufferSize)
+    // value, and one that holds a braced value would be split inside it: the
+    // lines that connected are kept instead.
+    if (completedLength < CompletedBufferSize && connectionString == ToAnsi(JoinParams(lines)))
         SplitParams(reinterpret_cast<const char*>(completed.data()), FParams);
     else
         FParams = lines;

@@ -78,6 +78,9 @@ public:
 
     TDriverCompletion DriverCompletion = dcNoPrompt;
     bool LoginPrompt = true;
+    // The driver reads braced values of the connection string (a product
+    // trait, set by the database before it connects).
+    bool BracedConnectionValues = false;
     bool KeepConnection() const { return FKeepConnection; }
     // Setting false closes an idle connection (see CheckIdle).
     void SetKeepConnection(bool value);

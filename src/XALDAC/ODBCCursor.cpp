@@ -1,8 +1,10 @@
 #include "XALDAC/ODBCCursor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "XALDAC/FieldValueError.h"
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCError.h"
 #include "XALDAC/SQLMonitor.h"
@@ -23,6 +25,127 @@ bool IsTextC(SQLSMALLINT c) { return c == SQL_C_CHAR || c == 12 || c == SQL_C_WC
 // Bytes the driver appends after character data.
 SQLLEN TerminatorBytes(SQLSMALLINT cType) {
     return cType == SQL_C_WCHAR ? 2 : (cType == SQL_C_CHAR || cType == 12) ? 1 : 0;
+}
+
+// The date and time C types and what a value of each is.
+enum class TDateKind { Date, Time, Timestamp, None };
+
+TDateKind DateKindOf(SQLSMALLINT cType) {
+    switch (cType) {
+        case SQL_C_DATE: case SQL_C_TYPE_DATE: return TDateKind::Date;
+        case SQL_C_TIME: case SQL_C_TYPE_TIME: return TDateKind::Time;
+        case SQL_C_TIMESTAMP: case SQL_C_TYPE_TIMESTAMP: return TDateKind::Timestamp;
+        default: return TDateKind::None;
+    }
+}
+
+struct TDateKindText {
+    const char* Heading;
+    const char* Kind;
+    const char* Form;
+    const char* Range;
+};
+
+const TDateKindText& TextOf(TDateKind kind) {
+    static const TDateKindText texts[] = {
+        {"Invalid date", "date", "yyyy-mm-dd", "dates (0001-01-01 to 9999-12-31)"},
+        {"Invalid time", "time", "hh:nn:ss", "times (00:00:00 to 23:59:59)"},
+        {"Invalid date", "date and time", "yyyy-mm-dd hh:nn:ss",
+         "dates and times (0001-01-01 00:00:00 to 9999-12-31 23:59:59)"},
+    };
+    return texts[static_cast<int>(kind)];
+}
+
+bool ValidDate(int year, int month, int day) {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+}
+
+bool ValidTime(unsigned hour, unsigned minute, unsigned second) { return hour < 24 && minute < 60 && second < 60; }
+
+bool ZeroDate(int year, int month, int day) { return year == 0 && month == 0 && day == 0; }
+
+// "0000-00-00", with " 00:00:00" and zero fractions after it for a timestamp.
+bool IsZeroDateText(std::string_view text, TDateKind kind) {
+    text = TrimView(text);
+    if (kind == TDateKind::Time || !text.starts_with("0000-00-00"))
+        return false;
+    text.remove_prefix(10);
+    if (text.empty())
+        return true;
+    if (kind != TDateKind::Timestamp || !(text.starts_with(" 00:00:00") || text.starts_with("T00:00:00")))
+        return false;
+    text.remove_prefix(9);
+    return text.empty() || (text.front() == '.' && text.find_first_not_of('0', 1) == std::string_view::npos);
+}
+
+// A bound date value: valid, the zero date, or neither.
+enum class TDateCheck { Valid, Zero, Invalid };
+
+TDateCheck CheckDateValue(const void* data, TDateKind kind) {
+    switch (kind) {
+        case TDateKind::Date: {
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, data, sizeof d);
+            return ValidDate(d.year, d.month, d.day) ? TDateCheck::Valid
+                   : ZeroDate(d.year, d.month, d.day) ? TDateCheck::Zero : TDateCheck::Invalid;
+        }
+        case TDateKind::Time: {
+            SQL_TIME_STRUCT t;
+            std::memcpy(&t, data, sizeof t);
+            return ValidTime(t.hour, t.minute, t.second) ? TDateCheck::Valid : TDateCheck::Invalid;
+        }
+        case TDateKind::Timestamp: {
+            SQL_TIMESTAMP_STRUCT ts;
+            std::memcpy(&ts, data, sizeof ts);
+            const bool time = ValidTime(ts.hour, ts.minute, ts.second) && ts.fraction < 1000000000u;
+            if (time && ValidDate(ts.year, ts.month, ts.day))
+                return TDateCheck::Valid;
+            return time && ZeroDate(ts.year, ts.month, ts.day) && ts.hour == 0 && ts.minute == 0 && ts.second == 0
+                       ? TDateCheck::Zero : TDateCheck::Invalid;
+        }
+        case TDateKind::None:
+            break;
+    }
+    return TDateCheck::Valid;
+}
+
+// The zero date, 1899-12-30, into a bound date or timestamp buffer.
+void StoreZeroDate(TODBCColumn& column, TDateKind kind) {
+    if (kind == TDateKind::Date) {
+        const SQL_DATE_STRUCT d{1899, 12, 30};
+        std::memcpy(column.Data(), &d, sizeof d);
+        column.SetStrLen_Or_Ind(sizeof d);
+    } else {
+        const SQL_TIMESTAMP_STRUCT ts{1899, 12, 30, 0, 0, 0, 0};
+        std::memcpy(column.Data(), &ts, sizeof ts);
+        column.SetStrLen_Or_Ind(sizeof ts);
+    }
+}
+
+// A bound value as text, for a driver that cannot give it again.
+std::string DateValueText(const void* data, TDateKind kind) {
+    char text[80];
+    switch (kind) {
+        case TDateKind::Date: {
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, data, sizeof d);
+            std::snprintf(text, sizeof text, "%04d-%02u-%02u", d.year, d.month, d.day);
+            break;
+        }
+        case TDateKind::Time: {
+            SQL_TIME_STRUCT t;
+            std::memcpy(&t, data, sizeof t);
+            std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.hour, t.minute, t.second);
+            break;
+        }
+        default: {
+            SQL_TIMESTAMP_STRUCT ts;
+            std::memcpy(&ts, data, sizeof ts);
+            std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", ts.year, ts.month, ts.day, ts.hour,
+                          ts.minute, ts.second);
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -75,6 +198,7 @@ void TODBCCursor::Check(SQLRETURN retCode) const { CheckODBC(retCode, SQL_HANDLE
 void TODBCCursor::Clear() {
     FColumns.Clear();
     FBLOBsList.clear();
+    FDateColumns.clear();
     FColumnCount = 0;
 }
 
@@ -92,8 +216,11 @@ void TODBCCursor::Init(SQLHSTMT handle) {
     for (int c = 1; c <= count; ++c)
         DescribeColumn(c);
     for (int c = 1; c <= count; ++c)
-        if (!FColumns[c].ReadPiecewise())
+        if (!FColumns[c].ReadPiecewise()) {
             BindColumn(c);
+            if (DateKindOf(FColumns[c].CType()) != TDateKind::None)
+                FDateColumns.push_back(c);
+        }
 }
 
 void TODBCCursor::DescribeColumn(int number) {
@@ -167,10 +294,68 @@ void TODBCCursor::Next() {
     if (rc == SQL_SUCCESS_WITH_INFO)
         RecoverTruncatedColumns();
     ReadLongColumns();
+    if (!FDateColumns.empty())
+        CheckDates();
     ++FRecordCount;
     FBOF = false;
     if (SQLMonitor().HooksRegistered() > 0)
         SQLMonitor().LogSQL(this, TSQLMonitorAction::mFetch, "", "Record : " + std::to_string(FRecordCount));
+}
+
+// Each bound date of the row is checked once, here, so that no reader
+// meets a date the system cannot hold: one out of range fails the read with
+// its value; where the driver turns date text it cannot read into a null,
+// a null is read again as text, and text there fails the read too (except
+// the zero date, "0000-00-00", which becomes the zero date).
+void TODBCCursor::CheckDates() {
+    const bool nullMayBeText = DriverOrUnknown(GetDriver()).UnreadableDatesAsNull;
+    for (int number : FDateColumns) {
+        TODBCColumn& column = FColumns[number];
+        const TDateKind kind = DateKindOf(column.CType());
+        const TDateKindText& text = TextOf(kind);
+        if (column.IsNull()) {
+            if (!nullMayBeText)
+                continue;
+            const std::optional<std::string> value = ColumnText(number, true);
+            if (!value)
+                continue;
+            if (IsZeroDateText(*value, kind)) {
+                StoreZeroDate(column, kind);
+                continue;
+            }
+            throw EFieldValueError(text.Heading, column.Name(), text.Kind, *value,
+                                   std::string("is not a valid ") + text.Kind + " (expected " + text.Form + ")",
+                                   FRecordCount + 1);
+        }
+        const TDateCheck check = CheckDateValue(column.Data(), kind);
+        if (check == TDateCheck::Valid)
+            continue;
+        if (check == TDateCheck::Zero) {
+            StoreZeroDate(column, kind);
+            continue;
+        }
+        const std::string value = ColumnText(number, false).value_or(DateValueText(column.Data(), kind));
+        throw EFieldValueError(text.Heading, column.Name(), text.Kind, value,
+                               std::string("is outside the range of ") + text.Range,
+                               FRecordCount + 1);
+    }
+}
+
+std::optional<std::string> TODBCCursor::ColumnText(int number, bool checked) {
+    char text[256];
+    SQLLEN length = 0;
+    const SQLRETURN rc = ODBC().SQLGetData(FHandle, static_cast<SQLUSMALLINT>(number), SQL_C_CHAR, text, sizeof text,
+                                           &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        if (checked)
+            Check(rc);
+        return std::nullopt;
+    }
+    if (length == SQL_NULL_DATA)
+        return std::nullopt;
+    const size_t size = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof text) ? sizeof text - 1
+                                                                                            : static_cast<size_t>(length);
+    return std::string(text, size);
 }
 
 void TODBCCursor::ReadLongColumns() {

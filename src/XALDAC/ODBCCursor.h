@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,10 @@ public:
     void Init(SQLHSTMT handle);
     // Active, before the first row; fetches it with GoToFirstRecord.
     void Open();
-    // Fetches the next row; at the end EOF is set.
+    // Fetches the next row; at the end EOF is set. A date, time or timestamp
+    // the row cannot hold (out of range, or text the driver could not read
+    // as one) raises EFieldValueError naming row, column and value; the
+    // zero date ("0000-00-00") reads as the zero date, 1899-12-30.
     void Next();
     // Closes the driver's cursor; the columns stay.
     void Close();
@@ -104,11 +108,17 @@ private:
     void ReadLongColumns();
     void ReadPiecewise(int number, TODBCColumn& column);
     void RecoverTruncatedColumns();
+    void CheckDates();
+    // The current row's value of column number as the driver's text (read
+    // again with SQLGetData); nothing for a null, or when the driver cannot
+    // read a bound column again and checked is false.
+    std::optional<std::string> ColumnText(int number, bool checked);
 
     TODBCSQLVarOwner* FStatement;
     SQLHSTMT FHandle = nullptr;
     TODBCColumns FColumns;
     std::vector<int> FBLOBsList;  // column numbers read per row, in select order
+    std::vector<int> FDateColumns;  // bound date, time and timestamp columns
     TODBCCursorType FCursorType = ctUnspecified;
     bool FActive = false;
     bool FBOF = false;

@@ -772,13 +772,10 @@ void TODBCSQLVAR::SetAsVariant(const Variant& value) {
             SetAsBlob(value.Bytes());
             return;
         case TVarType::varFMTBcd:
-            // The exact text, not a rounded decimal.
-            if (FSQLType == SQL_NUMERIC || FSQLType == SQL_DECIMAL || FSQLType == 0) {
-                Clear();
-                SetAsString(value.Text());
-            } else {
-                SetAsBcd(StrToBcdChecked(value.Text(), ".", ","));
-            }
+            // The exact text, whatever type the driver described (a text
+            // parameter compared with a NUMERIC column, a DOUBLE): never a
+            // decimal cut to its 11th place or a double.
+            SetAsString(value.Text());
             return;
     }
     InvalidConversion();

@@ -12,6 +12,11 @@ namespace brevan {
 // Trims each line and joins them with ";" (empty lines before the first
 // non-empty one vanish; no trailing ";").
 std::string JoinParams(const TStringList& lines);
+// The connection string of the lines: JoinParams, with a value that holds
+// ";" put in braces ("}" inside doubled) when the driver reads braced
+// values; otherwise such a value raises, naming its key, since the driver
+// would split it. A value already in braces stays as it is.
+std::string ConnectionString(const TStringList& lines, bool bracedValues);
 // Splits a connection string at every ";" into the lines of the list.
 void SplitParams(std::string_view text, TStringList& lines);
 

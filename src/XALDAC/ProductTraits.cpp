@@ -180,6 +180,7 @@ const TProductTraits Products[] = {
      .Name = "DBMySql",
      .CompleteParams = CompleteServerParams,
      .ProfileDefaults = MySqlProfile,
+     .BracedConnectionValues = true,
      .LockTimeoutSQL = "SET SESSION innodb_lock_wait_timeout = ",
      .LockTimeoutUnitMs = 1000,
      .DialectRules = &MySqlRules,

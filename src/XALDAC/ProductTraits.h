@@ -95,6 +95,9 @@ struct TProductTraits {
     void (*CompleteParams)(TStringList& params, TConnectionFields& fields) = nullptr;
     // The connection lines a settings-file profile starts with.
     std::span<const TNamedValue> ProfileDefaults = {};
+    // The driver reads a value in braces ({a;b}) whole; without them a
+    // value holding ";" cannot be given at all.
+    bool BracedConnectionValues = false;
 
     // ---- pooled connections (those the database lends its transactions)
     // A line set to the program's file name when empty.

@@ -15,6 +15,7 @@
 #include "query/SQLParser.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
+#include "rtl/FormatDateTime.h"
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
@@ -44,13 +45,6 @@ TUserParam SplitUserParam(const std::string& entry) {
 std::string DayText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
 
 }  // namespace
-
-std::string QuoteStoreCode(const std::string& code) {
-    std::string text = Trim(code);
-    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
-        text = StringReplace(text.substr(1, text.size() - 2), "''", "'", true, false);
-    return "'" + StringReplace(text, "'", "''", true, false) + "'";
-}
 
 bool IsParameterIdentifier(const std::string& name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
@@ -88,8 +82,11 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
                            settings.SettingsFile);
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
-    TStringList selected;
-    selected.SetCommaText(settings.SelectedStores);
+    // The SQLite driver would create an empty database in place of a
+    // missing one, and the run would export nothing from it.
+    if (settings.Source.Type == dtSQLite && !FileExists(FDatabase->DatabaseName))
+        throw Exception("The SQLite database \"" + FDatabase->DatabaseName + "\" ([DATABASE] DATABASE) does not exist");
+    const std::vector<std::string> selected = ParseSelectedStores(settings.SelectedStores, "[PARAMS] SELECTED_STORES");
     try {
         FDatabase->Open();
         LoadStores(selected);
@@ -105,7 +102,7 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     SetAppDatabase(FDatabase.get());
 }
 
-void TScriptList::LoadStores(const TStringList& selected) {
+void TScriptList::LoadStores(const std::vector<std::string>& selected) {
     FStores.clear();
     try {
         // A read on the database's own connection: no transaction needed.
@@ -113,7 +110,7 @@ void TScriptList::LoadStores(const TStringList& selected) {
         query.ExecQuery();
         for (; !query.Eof(); query.Next()) {
             TStoreRow row{query.Fields(0).AsString(), query.Fields(1).AsString()};
-            row.Checked = selected.Count() == 0 || selected.IndexOf(QuoteStoreCode(row.Code)) >= 0;
+            row.Checked = selected.empty() || std::find(selected.begin(), selected.end(), row.Code) != selected.end();
             FStores.push_back(row);
         }
     } catch (const EODBCError& error) {
@@ -137,18 +134,6 @@ void TScriptList::LoadScriptUserParams(const std::vector<std::string>& params) {
 std::string ResolveScriptName(const std::string& scriptsDir, const std::string& name) {
     bool givenAsPath = name.rfind('/', 0) == 0 || name.rfind("./", 0) == 0 || name.rfind("../", 0) == 0;
     return givenAsPath ? name : IncludeTrailingPathDelimiter(scriptsDir) + name;
-}
-
-std::string SelectedStoresText(const std::string& commaText) {
-    TStringList stores;
-    stores.SetCommaText(commaText);
-    std::string text;
-    for (int i = 0; i < stores.Count(); ++i) {
-        if (IsBlank(stores[i])) continue;
-        if (!text.empty()) text += ",";
-        text += QuoteStoreCode(stores[i]);
-    }
-    return text;
 }
 
 bool TScriptList::ExecuteScript(const TRunSettings& settings, const std::vector<std::string>& scriptNames) {
@@ -187,6 +172,7 @@ bool TScriptList::RunScripts(bool autoRun) {
     if (FDataFim < FDataINI)
         throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
                         DayText(FDataFim) + ")");
+    CheckRunValues();
     ConnectDatabase(*FSettings);
     int toRun = 0;
     for (int i = 0; i < FileList.Count(); ++i)
@@ -203,6 +189,22 @@ bool TScriptList::RunScripts(bool autoRun) {
         if (outcome == TScriptOutcome::soFailed) allSucceeded = false;
     }
     return allSucceeded;
+}
+
+// Values that reach SQL as text, or that decide the window, are checked
+// before anything runs: a bad one fails the run, naming it.
+void TScriptList::CheckRunValues() {
+    FSelectedStoresText = SelectedStoresText(ParseSelectedStores(FSettings->SelectedStores, "[PARAMS] SELECTED_STORES"));
+    for (int i = 0; i < UserParamsList.Count(); ++i) {
+        const TUserParam param = SplitUserParam(UserParamsList[i]);
+        if (param.Name == "SELECTED_STORES")
+            FSelectedStoresText = SelectedStoresText(ParseSelectedStores(param.Value, "The parameter SELECTED_STORES"));
+        TDateTime day = 0;
+        if ((param.Name == "DATA" || param.Name == "DATAINI" || param.Name == "DATAFIM") &&
+            !TryStrToDate(param.Value, day, FSettings->Formats) && !TryStrToDate(param.Value, day, CFormatSettings()))
+            throw Exception("The parameter " + param.Name + " \"" + param.Value + "\" is not a date: write it as " +
+                            FSettings->Formats.ShortDateFormat + " or yyyy-mm-dd");
+    }
 }
 
 void TScriptList::LogWindowKept() {
@@ -276,7 +278,7 @@ TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& scrip
 }
 
 void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
-    script.AddParam(ftString, "SELECTED_STORES", false, Variant(SelectedStoresText(FSettings->SelectedStores)));
+    script.AddParam(ftString, "SELECTED_STORES", false, Variant(FSelectedStoresText));
     script.AddParam(ftDate, "DATA", false, Variant::FromDate(FDataINI));
     script.AddParam(ftDate, "DATAINI", false, Variant::FromDate(FDataINI));
     script.AddParam(ftDate, "DATAFIM", false, Variant::FromDate(FDataFim));
@@ -286,7 +288,7 @@ void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
     script.AddParam(ftInteger, "ROUNDQNT", false, Variant(std::int32_t(rounding.RoundQnt)));
     for (int i = 0; i < UserParamsList.Count(); ++i) {
         TUserParam param = SplitUserParam(UserParamsList[i]);
-        if (param.Name.empty() || param.Value.empty()) continue;
+        if (param.Name.empty() || param.Value.empty() || param.Name == "SELECTED_STORES") continue;
         if (!IsParameterIdentifier(param.Name)) {
             WriteLog("User parameter ignored: \"" + param.Name + "\" is not a name of letters, digits and \"_\"");
             continue;

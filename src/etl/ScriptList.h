@@ -10,6 +10,7 @@
 
 #include "XALDAC/DACDatabase.h"
 #include "app/RunSettings.h"
+#include "etl/StoreSelection.h"
 #include "export/RunProgress.h"
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"
@@ -65,7 +66,8 @@ public:
 private:
     enum class TScriptOutcome { soSucceeded, soFailed, soCancelled };
     enum class TDeclaredParams { dpReady, dpNoOperator, dpCancelled };
-    void LoadStores(const TStringList& selected);
+    void LoadStores(const std::vector<std::string>& selected);
+    void CheckRunValues();
     TScriptOutcome RunScript(const std::string& file);
     void AddRunParams(TExportScript& script, const std::string& file);
     TDeclaredParams AskDeclaredParams(TExportScript& script, const std::string& file);
@@ -84,14 +86,8 @@ private:
     TDateTime FDataINI = 0;
     TDateTime FDataFim = 0;
     std::vector<TStoreRow> FStores;
+    std::string FSelectedStoresText;  // the run's SELECTED_STORES as SQL text
 };
-
-// The selected stores (comma text) as the SELECTED_STORES parameter: '001','002'.
-std::string SelectedStoresText(const std::string& commaText);
-
-// A store code as SQL text: in single quotes, inner quotes doubled. A code
-// already in single quotes is taken as such (its doubled quotes undone first).
-std::string QuoteStoreCode(const std::string& code);
 
 // The file of a script named on the command line: a name starting with "/",
 // "./" or "../" is used as it is; any other is a file of the scripts folder.

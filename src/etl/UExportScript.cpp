@@ -6,6 +6,8 @@
 #include "app/RunLog.h"
 #include "app/Settings.h"
 #include "etl/ScriptFile.h"
+#include "etl/ScriptSections.h"
+#include "export/RowPlace.h"
 #include "export/WriterRegistry.h"
 #include "query/Script.h"
 #include "query/Sections.h"
@@ -16,6 +18,7 @@
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -43,11 +46,20 @@ std::vector<std::string> ParamNames(const TDACParams& params) {
 }
 
 // The columns of STORE as the catalogue reports them, for the store grouping.
+// Quoted for the product, so that a column named like a keyword ("group")
+// or holding a blank still selects.
 std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
     std::vector<TStoreColumn> columns;
     if (!database) return columns;
-    for (const TFieldInfo& info : database->GetFieldNames("STORE"))
-        columns.push_back({info.FieldName, IsLargeColumn(info.DataType)});
+    const char quote = database->QuoteChar();
+    for (const TFieldInfo& info : database->GetFieldNames("STORE")) {
+        std::string name = info.FieldName;
+        if (quote != ' ' && quote != '\0') {
+            const std::string mark(1, quote);
+            name = mark + StringReplace(name, mark, mark + mark, true, false) + mark;
+        }
+        columns.push_back({name, IsLargeColumn(info.DataType)});
+    }
     return columns;
 }
 
@@ -114,6 +126,7 @@ void TExportScript::ReadConfig() {
     ExportType = "xml";
     FileByDay = false;
     logtodb.clear();
+    CheckSections();
     TScriptRunConfig config = ReadScriptRunConfig(RDM->DataSetsText(), ParamNames(FParams),
                                                   [this] { return StoreColumns(FDatabase); });
     CheckWriterName(config.ExportType);
@@ -123,6 +136,22 @@ void TExportScript::ReadConfig() {
     GroupSQLText = config.GroupSQLText;
     CheckLogTableValue(FScriptName, config.LogToDB);
     logtodb = config.LogToDB;
+}
+
+// A section name the reader would skip is said (a typo must not pass as a
+// run that exported nothing); a script without datasets, or with two of one
+// name (the first would be dropped), is an error.
+void TExportScript::CheckSections() {
+    const std::string definition = DefinitionText();
+    for (const std::string& warning : UnknownSectionNames(definition)) {
+        LogAlways("Warning: " + warning);
+        WriteWarningLine(FScriptName, warning);
+    }
+    if (!SectionExists(definition, "DATASET")) throw Exception("The script has no <DATASET> section: it exports nothing");
+    std::vector<std::string> names = DataSetNames(definition);
+    std::sort(names.begin(), names.end());
+    if (auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end())
+        throw Exception("Two datasets of the script are named " + *twice);
 }
 
 std::string TExportScript::ExpandScripts(const std::string& sql) {
@@ -137,20 +166,12 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
         if (noStores) copy.SetValue(Variant::Null());
         else if (FParams[i].IsNull()) copy.SetValue(Variant(std::string()));
     }
-    std::string text = sql;
     TScript script;
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
     script.Limits.Formats = FSettings->Formats;
-    while (SectionExists(text, "SCRIPT")) {
-        TSectionPos section = FindSection(text, "SCRIPT");
-        text.erase(section.LeftPos - 1, section.Count);
-        TScriptResult result;
-        script.ExecuteScript(GetSectionText(section.Section, "SCRIPT"), &copies, result);
-        if (result.ResultCode != 0) throw EScriptError(result.ResultString);
-        text.insert(section.LeftPos - 1, result.ResultString);
-    }
-    return text;
+    // Printed text lands in the SQL as it is: it is never run as a block.
+    return script.ExecuteScripts(sql, "SCRIPT", nullptr, &copies);
 }
 
 bool TExportScript::Execute(const TRunSettings& settings) {
@@ -217,12 +238,13 @@ void TExportScript::RunDays() {
         group.Open();
         // Every grouping row is read before the first pass: no cursor of
         // it stays open on that connection while the passes use it.
-        group.Last();
-        group.First();
+        const TRowPlace groupRows{"the grouping statement"};
+        LastRow(group, groupRows);
+        FirstRow(group, groupRows);
         AddGroupColumnsAsParams(group);
         HandParamsToDataSets();
         state.Row = 0;
-        for (group.First(); !group.Eof(); group.Next()) RunPass(group, state);
+        for (FirstRow(group, groupRows); !group.Eof(); NextRow(group, groupRows)) RunPass(group, state);
         group.Close();
     }
     // Blocks of the grouping statement may write outside any pass.

@@ -68,6 +68,7 @@ private:
     void RunPass(TDataSet& group, TPassState& state);
     void RunWriter(TDataSet& group);
     void CommitPass();
+    void CheckSections();
     void RollbackPass() noexcept;
     void StartProgramsForFiles(const TWriterResult& written);
     void StartProgram(const std::string& program, const std::vector<std::string>& arguments);

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <type_traits>
 
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -49,9 +50,16 @@ void AssignValue(const TField& field, TExportValue& value) {
         case ftLargeint:
             value = null ? std::int64_t{0} : field.AsLargeInt();
             return;
-        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            value = null ? 0.0 : field.AsFloat();
+        case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: {
+            const std::string_view exact = null ? std::string_view() : field.ExactDecimalText();
+            if (exact.empty())
+                value = null ? 0.0 : field.AsFloat();
+            else if (auto* decimal = std::get_if<TExactDecimal>(&value))
+                decimal->Text.assign(exact);
+            else
+                value = TExactDecimal{std::string(exact)};
             return;
+        }
         case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
             value = null ? 0.0 : field.AsDateTime();
             return;
@@ -150,7 +158,23 @@ void FillWithZeros(std::string& text) {
 void CollectFormatArgs(const TRowValues& values, std::vector<FormatArg>& args) {
     args.clear();
     for (const TExportValue& value : values)
-        std::visit([&](const auto& v) { args.emplace_back(v); }, value);
+        std::visit(
+            [&](const auto& v) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TExactDecimal>)
+                    args.push_back(FormatArg::Decimal(v.Text));
+                else
+                    args.emplace_back(v);
+            },
+            value);
+}
+
+// A row value as a date: a number of days, exact decimals included.
+const double* DateNumberOf(const TExportValue& value, double& scratch) {
+    if (const auto* decimal = std::get_if<TExactDecimal>(&value)) {
+        scratch = StrToFloat(decimal->Text, CFormats());
+        return &scratch;
+    }
+    return std::get_if<double>(&value);
 }
 
 // Appends text with each double quote doubled.
@@ -370,7 +394,8 @@ void TLineTemplates::AppendDateTime(std::string& line, const TTemplatePart& part
     } else {
         if (part.Index >= values.size())
             throw EConvertError(FormatFixed("The row has no value at index %d", {static_cast<std::int64_t>(part.Index)}));
-        const double* value = std::get_if<double>(&values[part.Index]);
+        double decimalDays = 0;
+        const double* value = DateNumberOf(values[part.Index], decimalDays);
         if (!value)
             throw EConvertError("Column \"" + ColumnName(dataSet, part.Index) + "\" does not hold a date or time");
         if (std::fabs(*value) < 1e-8) {

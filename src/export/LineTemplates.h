@@ -21,8 +21,14 @@
 
 namespace brevan {
 
+// An exact decimal of more significant digits than a double keeps: the
+// driver's plain text, which the float items lay out digit for digit.
+struct TExactDecimal {
+    std::string Text;
+};
+
 // One value of a row as the placeholders see it.
-using TExportValue = std::variant<std::int32_t, std::int64_t, double, std::string>;
+using TExportValue = std::variant<std::int32_t, std::int64_t, double, std::string, TExactDecimal>;
 using TRowValues = std::vector<TExportValue>;
 
 // Fills values (sized to the dataset's fields) from the current row; a value

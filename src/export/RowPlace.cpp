@@ -1,6 +1,7 @@
 #include "export/RowPlace.h"
 
 #include "XALDAC/DataSet.h"
+#include "XALDAC/FieldValueError.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
 
@@ -9,6 +10,15 @@ namespace brevan {
 namespace {
 
 constexpr size_t kMaxValueChars = 64;
+
+template <class TMove>
+void MoveAt(const TRowPlace& place, TMove move) {
+    try {
+        move();
+    } catch (const EFieldValueError& error) {
+        throw Exception(error.Text(TRowPlace{place.Source, error.Row(), place.Master}.Text()));
+    }
+}
 
 std::string ValueText(const TField& field) {
     try {
@@ -70,6 +80,18 @@ void ThrowWithPlace(const std::exception& error, const TRowPlace& place, const T
     throw Exception(std::string(error.what()) + ": " + place.Text() + ", column " + field.Name() + ": " +
                     ValueText(field) + " is not a valid " + ColumnKindText(field) + " (expected " +
                     ExpectedForm(field, field.DataSet().Formats) + ")");
+}
+
+void FirstRow(TDataSet& dataSet, const TRowPlace& place) {
+    MoveAt(place, [&] { dataSet.First(); });
+}
+
+void NextRow(TDataSet& dataSet, const TRowPlace& place) {
+    MoveAt(place, [&] { dataSet.Next(); });
+}
+
+void LastRow(TDataSet& dataSet, const TRowPlace& place) {
+    MoveAt(place, [&] { dataSet.Last(); });
 }
 
 }  // namespace brevan

@@ -35,4 +35,12 @@ struct TRowPlace {
 // "date", "number", "text", ... : what a column holds, in a person's words.
 std::string ColumnKindText(const TField& field);
 
+// First, Next and Last of the rows of place: a value that a row being read
+// cannot hold (EFieldValueError) is reported at place, with that row:
+// "Invalid date: dataset VENDAS, row 2, column sale_date (date): "2026-13-45"
+// is not a valid date (expected yyyy-mm-dd)".
+void FirstRow(TDataSet& dataSet, const TRowPlace& place);
+void NextRow(TDataSet& dataSet, const TRowPlace& place);
+void LastRow(TDataSet& dataSet, const TRowPlace& place);
+
 }  // namespace brevan

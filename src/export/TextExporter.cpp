@@ -116,7 +116,7 @@ void TTextExporter::ExportTable2(TExportOutput& output, std::vector<TTextTable>&
     const TLineTemplate& parts = OpenTable(table);
     TDataSet& dataSet = *table.Planned->DataSet;
     TRowPlace place = TRowPlace::OfDataSet(table.Planned->Name, master);
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    for (FirstRow(dataSet, place); !dataSet.Eof(); NextRow(dataSet, place)) {
         ++place.Row;
         FillRowValues(dataSet, table.Values, place);
         table.Line.clear();

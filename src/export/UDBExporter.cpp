@@ -4,6 +4,7 @@
 #include "XALDAC/DACSQL.h"
 #include "app/ConnectionProfiles.h"
 #include "app/SettingsKeys.h"
+#include "export/RowPlace.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -15,15 +16,23 @@ constexpr size_t kMaxTableKey = 10000;
 // One statement of a table block, its parameters tied to the dataset's fields.
 class TRowStatement {
 public:
-    TRowStatement(TDACDatabase* database, TDACTransaction* transaction, const std::string& sql, TDataSet& dataSet)
+    // kind and block name the statement in errors ("UPDATE", "VENDAS").
+    TRowStatement(TDACDatabase* database, TDACTransaction* transaction, const std::string& sql, TDataSet& dataSet,
+                  const std::string& kind, const std::string& block)
         : FInUse(!sql.empty()) {
         if (!FInUse)
             return;
         FStatement.Setup(database, transaction, sql);
         FStatement.Prepare();
         TODBCParams& params = FStatement.Params();
-        for (int i = 0; i < params.Count(); ++i)
-            FFields.push_back(dataSet.FindField(params[i].Name()));
+        for (int i = 0; i < params.Count(); ++i) {
+            TField* field = dataSet.FindField(params[i].Name());
+            // A misspelt name would write NULL into every row.
+            if (!field)
+                throw Exception("The " + kind + " statement of the CONFIG block " + block + " names :" +
+                                params[i].Name() + ", which is no column of the dataset " + block);
+            FFields.push_back(field);
+        }
     }
     ~TRowStatement() {
         DACLogFailure("Closing a statement of the database writer", [this] {
@@ -39,8 +48,7 @@ public:
         FStatement.Close();
         TODBCParams& params = FStatement.Params();
         for (size_t i = 0; i < FFields.size(); ++i)
-            if (FFields[i])
-                params[static_cast<int>(i)].Assign(*FFields[i]);
+            params[static_cast<int>(i)].Assign(*FFields[i]);
         FStatement.ExecQuery();
         return FStatement.RowsAffected();
     }
@@ -48,7 +56,7 @@ public:
 private:
     bool FInUse;
     TDACSQL FStatement;
-    std::vector<TField*> FFields;  // per parameter; nullptr: no field of that name
+    std::vector<TField*> FFields;  // the field of each parameter
 };
 
 }  // namespace
@@ -107,9 +115,12 @@ void TDBExporter::ExportDataSet(const TPlannedDataSet& planned) {
         dataSet.Open();
     const std::string key = UpperCase(planned.Name.substr(0, kMaxTableKey));
     const TSectionPos table = FindSection(Plan().Config.Section, key);
-    TRowStatement insert(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "INSERT"), dataSet);
-    TRowStatement update(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "UPDATE"), dataSet);
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    TRowStatement insert(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "INSERT"), dataSet,
+                         "INSERT", key);
+    TRowStatement update(DestinationDB.get(), DestTransaction.get(), GetSectionText(table.Section, "UPDATE"), dataSet,
+                         "UPDATE", key);
+    const TRowPlace place = TRowPlace::OfDataSet(planned.Name);
+    for (FirstRow(dataSet, place); !dataSet.Eof(); NextRow(dataSet, place)) {
         // A row the update did not find is inserted; without an INSERT it is left out.
         if (update.InUse() && update.Execute() > 0)
             continue;

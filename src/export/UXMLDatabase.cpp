@@ -144,7 +144,12 @@ void TXMLDatabase::AppendValue(std::string& buffer, std::string& text, const TFi
             buffer += field.AsBoolean() ? "1" : "0";
             return;
         case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-            buffer += FloatToStr(field.AsFloat(), NumberFormats());
+            // Up to 15 significant digits the general float text is exact;
+            // a decimal of more is written as the driver gives it.
+            if (const std::string_view exact = field.ExactDecimalText(); !exact.empty())
+                buffer += exact;
+            else
+                buffer += FloatToStr(field.AsFloat(), NumberFormats());
             return;
         case ftDate: case ftTime: case ftDateTime: {
             const double value = field.AsDateTime();
@@ -188,7 +193,7 @@ std::int64_t TXMLDatabase::WriteRows(TXMLTable& table, const std::function<TByte
     std::string buffer, text;
     std::int64_t rows = 0;
     TRowPlace place = TRowPlace::OfDataSet(table.TableName, master);
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    for (FirstRow(dataSet, place); !dataSet.Eof(); NextRow(dataSet, place)) {
         ++place.Row;
         WriteRow(out, table, buffer, text, place);
         ++rows;

@@ -6,6 +6,10 @@
 #include "query/Sections.h"
 #include "rtl/StrUtils.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace brevan {
 
 namespace {
@@ -54,20 +58,43 @@ std::int64_t TScript::CompilationCount() { return BlockCompilations(); }
 
 std::string TScript::ExecuteScripts(std::string str, const std::string& scriptTag, const TStringList* constants,
                                     TDACParams* params) {
-    str = StringReplace(str, "<\\" + scriptTag + ">", "</" + scriptTag + ">", true, true);
+    return ExecuteScripts(std::move(str), {scriptTag}, constants, params);
+}
+
+std::string TScript::ExecuteScripts(std::string str, std::initializer_list<std::string_view> scriptTags,
+                                    const TStringList* constants, TDACParams* params) {
     TLockGuard lock(ScriptLock());
-    // The search goes on after each output: printed text is never run as a script.
-    size_t from = 1;
-    while (SectionExists(str, scriptTag, from)) {
-        TSectionPos block = FindSection(str, scriptTag, from);
-        std::string code = GetSectionText(block.Section, scriptTag);
-        str.erase(block.LeftPos - 1, block.Count);
-        TScriptResult result;
-        ExecuteScript(code, params, result, constants);
-        if (result.ResultCode != 0)
-            throw EScriptError(result.ResultString);
-        str.insert(block.LeftPos - 1, result.ResultString);
-        from = block.LeftPos + result.ResultString.size();
+    // Where outputs stand, as [first, end) byte positions counted from 1.
+    std::vector<std::pair<size_t, size_t>> outputs;
+    auto outputAt = [&outputs](const TSectionPos& block) -> const std::pair<size_t, size_t>* {
+        for (const auto& output : outputs)
+            if (block.LeftPos < output.second && block.LeftPos + block.Count > output.first)
+                return &output;
+        return nullptr;
+    };
+    for (std::string_view tag : scriptTags) {
+        const std::string name(tag);
+        str = StringReplace(str, "<\\" + name + ">", "</" + name + ">", true, true);
+        for (size_t from = 1; SectionExists(str, name, from);) {
+            const TSectionPos block = FindSection(str, name, from);
+            if (const auto* output = outputAt(block)) {
+                from = std::max(output->second, block.LeftPos + 1);
+                continue;
+            }
+            TScriptResult result;
+            ExecuteScript(GetSectionText(block.Section, name), params, result, constants);
+            if (result.ResultCode != 0)
+                throw EScriptError(result.ResultString);
+            str.replace(block.LeftPos - 1, block.Count, result.ResultString);
+            const size_t end = block.LeftPos + result.ResultString.size();
+            for (auto& output : outputs)
+                if (output.first >= block.LeftPos + block.Count) {
+                    output.first = output.first - block.Count + result.ResultString.size();
+                    output.second = output.second - block.Count + result.ResultString.size();
+                }
+            outputs.emplace_back(block.LeftPos, end);
+            from = end;
+        }
     }
     return str;
 }

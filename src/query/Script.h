@@ -14,7 +14,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "XALDAC/DACParams.h"
 #include "pascal/Runtime.h"
@@ -71,6 +73,11 @@ public:
     // block's ResultString when a block fails.
     std::string ExecuteScripts(std::string str, const std::string& scriptTag, const TStringList* constants,
                                TDACParams* params);
+    // The same for several tags in turn (every block of the first, then of
+    // the next). Output is never searched for blocks, under any of the tags:
+    // printed text is never run as a script.
+    std::string ExecuteScripts(std::string str, std::initializer_list<std::string_view> scriptTags,
+                               const TStringList* constants, TDACParams* params);
     // Compiles and runs one program; script errors come back in result.
     void ExecuteScript(const std::string& scriptCode, TDACParams* params, TScriptResult& result,
                        const TStringList* constants = nullptr);

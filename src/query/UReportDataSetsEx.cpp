@@ -347,17 +347,8 @@ std::string TReportDataModuleEx::ProcessScripts(std::string text) {
     script.OnCreateTmpTable = [this](void*, const std::string& oldName, const std::string& newName) {
         RecordTable(oldName, newName);
     };
-    for (;;) {
-        const char* tag = SectionExists(text, "SCRIPT") ? "SCRIPT" : SectionExists(text, "CODE") ? "CODE" : nullptr;
-        if (!tag)
-            return text;
-        const TSectionPos found = FindSection(text, tag, 1);
-        TScriptResult result;
-        script.ExecuteScript(GetSectionText(found.Section, tag), &FAppParams, result, &FConstants);
-        if (result.ResultCode != 0)
-            throw EScriptError(result.ResultString);
-        text.replace(found.LeftPos - 1, found.Count, result.ResultString);
-    }
+    // SCRIPT blocks first, then CODE blocks; what they print is never run.
+    return script.ExecuteScripts(std::move(text), {"SCRIPT", "CODE"}, &FConstants, &FAppParams);
 }
 
 void TReportDataModuleEx::RecordTable(const std::string& oldName, const std::string& newName) {

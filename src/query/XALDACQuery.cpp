@@ -171,8 +171,7 @@ TODBCCursor* TXALDACQuery::ExecuteCursor() {
 }
 
 std::string TXALDACQuery::ExpandScripts(std::string text, TScript& script) {
-    text = script.ExecuteScripts(text, "CODE", nullptr, &FParams);
-    return script.ExecuteScripts(text, "SCRIPT", nullptr, &FParams);
+    return script.ExecuteScripts(std::move(text), {"CODE", "SCRIPT"}, nullptr, &FParams);
 }
 
 std::string TXALDACQuery::DecoratedMessage(int section, const std::string& message) const {

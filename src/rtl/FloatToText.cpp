@@ -1,5 +1,7 @@
-// FloatToDecimal and the fixed kinds of float text: FloatToStrF, FloatToStr, CurrToStr.
+// FloatToDecimal and the fixed kinds of float text: FloatToStrF, FloatToStr,
+// CurrToStr, and the same kinds for exact decimals (DecimalToStrF).
 #include "rtl/FloatDecimal.h"
+#include "rtl/Exception.h"
 #include "rtl/Format.h"
 
 #include <algorithm>
@@ -212,6 +214,43 @@ void AppendExponent(std::string& out, char letter, int exponent, bool alwaysSign
     out.append(buf, res.ptr);
 }
 
+namespace {
+
+// The exponent form: one digit, the point and precision - 1 more, "E",
+// sign and at least expDigits exponent digits.
+void AppendExponentForm(std::string& out, const TFloatRec& rec, int precision, int expDigits,
+                        const TFormatSettings& fs) {
+    if (rec.negative) out += '-';
+    out += rec.DigitAt(0);
+    if (precision > 1) {
+        out += fs.DecimalSeparator;
+        for (int i = 1; i < precision; ++i) out += rec.DigitAt(i);
+    }
+    AppendExponent(out, 'E', rec.IsZero() ? 0 : rec.exponent - 1, true, expDigits);
+}
+
+// The fixed kinds, from digits already rounded to decimals places.
+void AppendFixedKind(std::string& out, const TFloatRec& rec, TFloatFormat format, int decimals,
+                     const TFormatSettings& fs) {
+    if (format == ffCurrency) {
+        AppendCurrency(out, rec, decimals, fs);
+        return;
+    }
+    if (rec.negative) out += '-';
+    AppendFixed(out, rec, decimals, format == ffNumber, fs);
+}
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+static_assert(sizeof(TFloatRec::digits) == MaxDecimalDigits, "a record holds every digit of an exact decimal");
+
+[[noreturn]] void NotAPlainDecimal(std::string_view text) {
+    throw EConvertError("'" + std::string(text) + "' is not a decimal number of at most " +
+                        std::to_string(MaxDecimalDigits) + " significant digits");
+}
+
+}  // namespace
+
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs) {
     precision = ClampInt(precision, 1, 18);
     std::string out;
@@ -221,17 +260,10 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
             const TFloatRec rec = FloatToDecimal(value, precision);
             if (rec.special != TFloatRec::None) return SpecialFloatText(rec);
             digits = ClampInt(digits, 0, 4);
-            if (format == ffGeneral) {
+            if (format == ffGeneral)
                 AppendGeneral(out, rec, precision, digits, fs);
-                return out;
-            }
-            if (rec.negative) out += '-';
-            out += rec.DigitAt(0);
-            if (precision > 1) {
-                out += fs.DecimalSeparator;
-                for (int i = 1; i < precision; ++i) out += rec.DigitAt(i);
-            }
-            AppendExponent(out, 'E', rec.IsZero() ? 0 : rec.exponent - 1, true, digits);
+            else
+                AppendExponentForm(out, rec, precision, digits, fs);
             return out;
         }
         case ffFixed:
@@ -241,18 +273,92 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
             const TFloatRec rec = FloatToDecimal(value, std::min(precision, 15), digits);
             if (rec.special != TFloatRec::None) return SpecialFloatText(rec);
             if (rec.exponent > precision) return FloatToStrF(value, ffGeneral, precision, 0, fs);
-            if (format == ffCurrency) {
-                AppendCurrency(out, rec, digits, fs);
-                return out;
-            }
-            if (rec.negative) out += '-';
-            AppendFixed(out, rec, digits, format == ffNumber, fs);
+            AppendFixedKind(out, rec, format, digits, fs);
             return out;
         }
     }
     return out;
 }
 
+bool IsPlainDecimal(std::string_view text) {
+    if (text.starts_with('-')) text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+    auto digits = [](std::string_view part) { return !part.empty() && std::all_of(part.begin(), part.end(), IsDigitChar); };
+    return digits(whole) && digits(fraction);
+}
+
+int SignificantDigits(std::string_view text) {
+    size_t first = text.find_first_of("123456789");
+    if (first == std::string_view::npos) return 0;
+    const size_t point = text.find('.');
+    size_t end = text.size();
+    if (point != std::string_view::npos)
+        while (end > point + 1 && text[end - 1] == '0') --end;
+    int count = 0;
+    for (size_t i = first; i < end; ++i) count += IsDigitChar(text[i]) ? 1 : 0;
+    return count;
+}
+
+bool PlainDecimalToDecimal(std::string_view text, TFloatRec& rec, int precision, int decimals) {
+    rec = TFloatRec();
+    if (!IsPlainDecimal(text)) return false;
+    rec.negative = text.starts_with('-');
+    if (rec.negative) text.remove_prefix(1);
+    const size_t point = std::min(text.find('.'), text.size());
+    size_t first = text.find_first_of("123456789");
+    if (first == std::string_view::npos) {  // zero
+        rec.negative = false;
+        return true;
+    }
+    // The first significant digit before the point gives a positive
+    // exponent, one after it a negative (or zero) one.
+    rec.exponent = first < point ? static_cast<int>(point - first) : -static_cast<int>(first - point - 1);
+    if (rec.exponent > 330) return false;
+    for (size_t i = first; i < text.size(); ++i) {
+        if (!IsDigitChar(text[i])) continue;
+        if (rec.count == static_cast<int>(sizeof rec.digits)) {
+            // Only zeros may follow what the record holds.
+            if (text.find_first_of("123456789", i) != std::string_view::npos) return false;
+            break;
+        }
+        rec.digits[rec.count++] = text[i];
+    }
+    StripTrailingZeros(rec);
+    if (precision < NoDecimalLimit) RoundAt(rec, std::max(precision, 1));
+    if (decimals < NoDecimalLimit) RoundAt(rec, rec.exponent + decimals);
+    StripTrailingZeros(rec);
+    return true;
+}
+
+std::string DecimalToStrF(std::string_view text, TFloatFormat format, int precision, int digits,
+                          const TFormatSettings& fs) {
+    TFloatRec rec;
+    const bool general = format == ffGeneral || format == ffExponent;
+    if (general) precision = ClampInt(precision, 1, MaxDecimalDigits);
+    digits = general ? ClampInt(digits, 0, 4) : ClampInt(digits, 0, MaxDecimalDigits);
+    if (!PlainDecimalToDecimal(text, rec, general ? precision : NoDecimalLimit, general ? NoDecimalLimit : digits))
+        NotAPlainDecimal(text);
+    std::string out;
+    if (format == ffGeneral)
+        AppendGeneral(out, rec, precision, digits, fs);
+    else if (format == ffExponent)
+        AppendExponentForm(out, rec, precision, digits, fs);
+    else
+        AppendFixedKind(out, rec, format, digits, fs);
+    return out;
+}
+
+std::string DecimalToStr(std::string_view text, const TFormatSettings& fs) {
+    if (!IsPlainDecimal(text)) NotAPlainDecimal(text);
+    const size_t point = text.find('.');
+    if (point == std::string_view::npos) return std::string(text);
+    std::string out(text.substr(0, point));
+    out += fs.DecimalSeparator;
+    out += text.substr(point + 1);
+    return out;
+}
 
 std::string FloatToStr(double value, const TFormatSettings& fs) { return FloatToStrF(value, ffGeneral, 15, 0, fs); }
 

@@ -128,19 +128,24 @@ private:
                 AppendInteger(false, UnsignedOf(arg), type == 'u' ? 10 : 16, prec);
                 return;
             case 'e':
-                out_ += FloatToStrF(FloatOf(arg), ffExponent, precision < 0 ? 15 : prec, 3, fs_);
+                AppendFloat(arg, ffExponent, precision < 0 ? 15 : prec, 3);
                 return;
             case 'f':
-                out_ += FloatToStrF(FloatOf(arg), ffFixed, 18, precision < 0 ? 2 : prec, fs_);
+                AppendFloat(arg, ffFixed, 18, precision < 0 ? 2 : prec);
                 return;
             case 'g':
-                out_ += FloatToStrF(FloatOf(arg), ffGeneral, precision < 0 ? 15 : prec, 3, fs_);
+                // An exact decimal without a precision: all its digits, as given.
+                if (arg.kind() == K::Decimal && precision < 0) {
+                    out_ += DecimalToStr(arg.AsText(), fs_);
+                    return;
+                }
+                AppendFloat(arg, ffGeneral, precision < 0 ? 15 : prec, 3);
                 return;
             case 'n':
-                out_ += FloatToStrF(FloatOf(arg), ffNumber, 18, precision < 0 ? 2 : prec, fs_);
+                AppendFloat(arg, ffNumber, 18, precision < 0 ? 2 : prec);
                 return;
             case 'm':
-                out_ += FloatToStrF(FloatOf(arg), ffCurrency, 18, precision < 0 ? fs_.CurrencyDecimals : prec, fs_);
+                AppendFloat(arg, ffCurrency, 18, precision < 0 ? fs_.CurrencyDecimals : prec);
                 return;
             case 's': {
                 if (arg.kind() != K::String && arg.kind() != K::Char) Invalid();
@@ -161,9 +166,14 @@ private:
         return arg.IsWide() ? v : (v & 0xFFFFFFFFULL);
     }
 
-    double FloatOf(const FormatArg& arg) const {
-        if (arg.kind() != FormatArg::Kind::Float) Invalid();
-        return arg.AsFloat();
+    // A float, or an exact decimal laid out from its own digits.
+    void AppendFloat(const FormatArg& arg, TFloatFormat format, int precision, int digits) {
+        if (arg.kind() == FormatArg::Kind::Decimal)
+            out_ += DecimalToStrF(arg.AsText(), format, precision, digits, fs_);
+        else if (arg.kind() == FormatArg::Kind::Float)
+            out_ += FloatToStrF(arg.AsFloat(), format, precision, digits, fs_);
+        else
+            Invalid();
     }
 
     // Sign, then at least precision digits (upper-case hexadecimal).

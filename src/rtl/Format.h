@@ -25,7 +25,7 @@ namespace brevan {
 // call (true for temporaries written in the argument list).
 class FormatArg {
 public:
-    enum class Kind : uint8_t { Int, UInt, Float, String, Char, Bool };
+    enum class Kind : uint8_t { Int, UInt, Float, String, Char, Bool, Decimal };
 
     template <class T>
         requires std::is_integral_v<T>
@@ -52,11 +52,20 @@ public:
     FormatArg(const char* s) noexcept : kind_(Kind::String), text_(s != nullptr ? s : "") {}  // NOLINT
     FormatArg(std::string_view s) noexcept : kind_(Kind::String), text_(s) {}  // NOLINT
     FormatArg(const std::string& s) noexcept : kind_(Kind::String), text_(s) {}  // NOLINT
+    // An exact decimal in plain form ("-12345678901234567.8900": optional
+    // "-", digits, optionally "." and digits), which the float items write
+    // digit for digit instead of through a double.
+    static FormatArg Decimal(std::string_view plainText) noexcept {
+        FormatArg arg(plainText);
+        arg.kind_ = Kind::Decimal;
+        return arg;
+    }
 
     Kind kind() const { return kind_; }
     int64_t AsInt() const { return int_; }
     uint64_t AsUInt() const { return uint_; }
     double AsFloat() const { return float_; }
+    // The text of a String, Char or Decimal argument.
     std::string_view AsText() const { return kind_ == Kind::Char ? std::string_view(&char_, 1) : text_; }
     // True for 64-bit integers (an unsigned view of a negative 32-bit value has 32 bits).
     bool IsWide() const { return wide_; }
@@ -98,6 +107,31 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
 std::string FormatFloat(std::string_view picture, double value, const TFormatSettings& fs);
 // General format of the value rounded to 4 decimal places (currency amounts).
 std::string CurrToStr(double value, const TFormatSettings& fs);
+
+// Exact decimals: plain text ("-123.4500": optional "-", digits, optionally
+// "." and digits; no blanks, no exponent), as drivers give NUMERIC values.
+bool IsPlainDecimal(std::string_view text);
+// Significant digits of a plain decimal: from the first non-zero digit to
+// the last digit, trailing zeros after the point not counted
+// ("0.0012300" has 3, "1200" has 4, "-0.00" none).
+int SignificantDigits(std::string_view plainText);
+// The most significant digits the float text keeps (FloatToStr): a decimal
+// with more is written from its own digits, which a double would round.
+inline constexpr int FloatTextDigits = 15;
+// Decimals of more significant digits than this, or of more than 330
+// integer digits, are refused by DecimalToStrF.
+inline constexpr int MaxDecimalDigits = 80;
+
+// A plain decimal laid out as FloatToStrF lays out a float, from its own
+// digits: rounded (half away from zero) only to the decimal places of
+// ffFixed, ffNumber and ffCurrency, which never switch to scientific form,
+// or to the significant digits (precision) of ffGeneral and ffExponent.
+// Raises EConvertError for a text that is not plain or has too many digits.
+std::string DecimalToStrF(std::string_view plainText, TFloatFormat format, int precision, int digits,
+                          const TFormatSettings& fs);
+// The plain decimal as it is, with the settings' decimal separator
+// (EConvertError for a text that is not plain).
+std::string DecimalToStr(std::string_view plainText, const TFormatSettings& fs);
 
 std::string IntToStr(int64_t value);
 // Upper-case hexadecimal with at least digits digits; negative values show

@@ -3,6 +3,7 @@
 #include "XALDAC/ODBCDriverKind.h"
 #include "XALDAC/ODBCError.h"
 #include "XALDAC/ODBCUtils.h"
+#include "rtl/StringList.h"
 
 namespace brevan {
 namespace {
@@ -45,6 +46,20 @@ TEST(ODBCUtils, SplitParamsMakesOneLinePerField) {
         TStringList lines = Lines({"stale"});
         SplitParams(c.Text, lines);
         EXPECT_EQ(lines.ToVector(), c.Lines) << c.Text;
+    }
+}
+
+// A value holding ";" goes whole to a driver that reads braces, and is
+// refused, naming its key, by one that does not.
+TEST(ODBCUtils, ConnectionStringBracesOrRefusesValuesWithSemicolons) {
+    const TStringList lines("DRIVER={MariaDB Unicode}\nDATABASE=a;b}c\nUID=u\n");
+    EXPECT_EQ(ConnectionString(lines, true), "DRIVER={MariaDB Unicode};DATABASE={a;b}}c};UID=u");
+    EXPECT_EQ(ConnectionString(TStringList("DRIVER={X}\nUID=u\n"), false), "DRIVER={X};UID=u");
+    try {
+        ConnectionString(lines, false);
+        ADD_FAILURE() << "a value with \";\" was passed to a driver that splits it";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "The connection value DATABASE=\"a;b}c\" holds \";\", which this database's driver cannot take");
     }
 }
 

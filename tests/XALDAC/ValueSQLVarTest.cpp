@@ -245,6 +245,24 @@ TEST_F(ValueSQLVar, SettersConvertByTheDescribedType) {
     EXPECT_EQ(param.TransferLength(), 12);
 }
 
+TEST_F(ValueSQLVar, AnExactDecimalIsBoundAsItsWholeTextWhateverTheDescribedType) {
+    // Drivers describe a parameter compared with a NUMERIC column as NUMERIC,
+    // as text (MariaDB) or as DOUBLE: every digit goes to the server.
+    const char* const decimals[] = {"1.123456789012345678", "-12345678901234567890", "0.000000000000123456789"};
+    for (const int type : {SQL_NUMERIC, SQL_DECIMAL, SQL_VARCHAR, SQL_WVARCHAR, SQL_DOUBLE, 0})
+        for (const char* decimal : decimals) {
+            TODBCParam param;
+            param.SetSQLType(static_cast<SQLSMALLINT>(type));
+            param.SetAsVariant(Variant::FromDecimalText(decimal));
+            EXPECT_EQ(param.CType(), SQL_C_CHAR) << type;
+            EXPECT_EQ(param.AsString(), decimal) << type;
+        }
+    TODBCParam whole;
+    whole.SetSQLType(SQL_BIGINT);
+    whole.SetAsVariant(Variant::FromDecimalText("9007199254740993"));
+    EXPECT_EQ(Buffer<std::int64_t>(whole), 9007199254740993);
+}
+
 TEST_F(ValueSQLVar, MsSqlServerDatesAsText) {
     TODBCParam param;
     param.Driver = &DriverTraits(drvtMsSqlServer);

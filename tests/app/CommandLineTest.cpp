@@ -132,6 +132,7 @@ TEST_F(ProgramRun, TheSettingsFileOfAJobKeepsItsLogBesideIt) {
     // Scripts are read from scripts/ beside the settings file when it exists.
     test::UseTestODBCConfig();
     std::filesystem::create_directories(dir.File("job/scripts"));
+    dir.Write("job/store.db", "");
     dir.Write("job/etl.ini", "[DATABASE]\nTYPE=3\nDATABASE=" + dir.File("job/store.db") + "\n[DIRECTORY]\nOUTPUT=" +
                                  dir.File("job") + "\n[PARAMS]\nDATAINI=46023\nDATAFIM=46029\n");
     dir.Write("job/scripts/um.etl", "<CONFIG><OUTPUTYPE>csv</OUTPUTYPE><FILENAME>um.csv</FILENAME>"

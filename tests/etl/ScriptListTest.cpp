@@ -17,12 +17,27 @@ namespace {
 using test::MessageOf;
 using test::TempDir;
 
-TEST(ScriptList, StoreCodesAreQuotedWithTheirQuotesDoubled) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"001", "'001'"}, {" '001' ", "'001'"}, {"O'Brien", "'O''Brien'"}, {"'O''Brien'", "'O''Brien'"},
-        {"1') or ('1'='1", "'1'') or (''1''=''1'"},
+// SELECTED_STORES reaches SQL as text: only store codes pass, each quoted
+// with its quotes doubled.
+TEST(ScriptList, SelectedStoresAreStoreCodesOnly) {
+    const std::pair<const char*, const char*> good[] = {
+        {"", ""},
+        {"  ", ""},
+        {"'001','002'", "'001','002'"},
+        {"001,002", "'001','002'"},
+        {" '001' , 002-A ,_x ", "'001','002-A','_x'"},
+        {"'O''Brien'", "'O''Brien'"},
+        {"'1,2','3'", "'1,2','3'"},
+        {"'Loja São João'", "'Loja São João'"},
     };
-    for (const auto& [code, quoted] : cases) EXPECT_EQ(QuoteStoreCode(code), quoted) << code;
+    for (const auto& [value, text] : good)
+        EXPECT_EQ(SelectedStoresText(ParseSelectedStores(value, "[PARAMS] SELECTED_STORES")), text) << value;
+    for (const char* value : {"0) OR (1=1", "'001'')", "'001", "001,", ",001", "001 002", "'a'b", "\"001\"", "001;drop"})
+        EXPECT_EQ(MessageOf([&] { ParseSelectedStores(value, "The parameter SELECTED_STORES"); }),
+                  std::string("The parameter SELECTED_STORES \"") + value +
+                      "\" is not a list of store codes: write quoted codes separated by commas ('001','002'), or "
+                      "bare codes of letters, digits, \"_\" and \"-\" (001,002)")
+            << value;
 }
 
 TEST(ScriptList, OnlyIdentifiersArePassedOnAsParameterNames) {

@@ -77,9 +77,16 @@ TEST_P(DBExporterTest, UpdatesRowsThatExistAndInsertsTheOthers) {
     EXPECT_EQ(FDestination.Rows("select NOTE from AUDIT"), "ended");
 }
 
-TEST_P(DBExporterTest, InsertOnlyInsertsEveryRowAndUnknownParametersStayNull) {
+// A parameter that names no column would write NULL into every row: it
+// fails before any row is written.
+TEST_P(DBExporterTest, InsertOnlyInsertsEveryRowAndAParameterNamingNoColumnFails) {
     FDestination.Exec("delete from DEST");
-    Run("<SALES><INSERT>insert into DEST (ID, NAME, STORE) values (:ID, :NAME, :EXTRA)</INSERT></SALES>");
+    EXPECT_EQ(test::MessageOf([&] {
+                  Run("<SALES><INSERT>insert into DEST (ID, NAME, STORE) values (:ID, :NAME, :EXTRA)</INSERT></SALES>");
+              }),
+              "The INSERT statement of the CONFIG block SALES names :EXTRA, which is no column of the dataset SALES");
+    EXPECT_EQ(Destination(), "");
+    Run("<SALES><INSERT>insert into DEST (ID, NAME) values (:ID, :NAME)</INSERT></SALES>");
     EXPECT_EQ(Destination(), "1|one|null;2|two|null;3|three|null");
 }
 

@@ -118,6 +118,28 @@ TEST_F(TemplateCaseTest, APlaceholderThatCannotBeFormattedFailsTheWriterNamingIt
     }
 }
 
+// An exact decimal of more digits than a double keeps (SQLite has none: the
+// value a PostgreSQL or MariaDB NUMERIC column gives) is laid out from its
+// own digits, with the writer's separators; a date item reads it as days.
+TEST(TemplateExactDecimal, IsLaidOutFromItsOwnDigits) {
+    TempDir folder;
+    TLineTemplates templates(CFormats(), folder.File("s.ini"), "t.etl");
+    const TRowValues values = {TExactDecimal{"-12345678901234567890.125"}, 1.5, TExactDecimal{"46023.5000000000000001"}};
+    auto line = [&](const char* lineTemplate) {
+        std::string text;
+        templates.Append(text, TLineTemplates::Parse(lineTemplate, nullptr), values, nullptr);
+        return text;
+    };
+    EXPECT_EQ(line("[f0:]|[n0:.0]|[F0:30.1]|[e0:]|[g0:]|[f1:]|[k2:yyyy-mm-dd hh:nn]"),
+              "-12345678901234567890.13|-12,345,678,901,234,567,890|0000000-12345678901234567890.1|"
+              "-1.23456789012346E+019|-12345678901234567890.125|1.50|2026-01-01 12:00");
+    templates.Formats.DecimalSeparator = ",";
+    templates.Formats.ThousandSeparator = ".";
+    EXPECT_EQ(line("[n0:.2]|[g0:]"), "-12.345.678.901.234.567.890,13|-12345678901234567890,125");
+    EXPECT_THROW(line("[s0:]"), Exception);
+    EXPECT_THROW(line("[d0:]"), Exception);
+}
+
 TEST_F(TemplateCaseTest, ADatasetWithoutTemplateFailsTheWriter) {
     TempDir folder;
     TExportRun run(FDatabase, Config("<FILENAME>out.txt</FILENAME>"));

@@ -52,6 +52,16 @@ TEST_P(ScriptBlocks, ReplacedByTheirOutput) {
 INSTANTIATE_TEST_SUITE_P(Script, ScriptBlocks, ::testing::ValuesIn(kBlocks),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Several tags in turn: one tag's output is never searched for the other's
+// blocks, and blocks after an output still run.
+TEST(Script, OutputOfOneTagIsNeverRunUnderAnother) {
+    TScript script;
+    EXPECT_EQ(script.ExecuteScripts("<SCRIPT>Write('<CODE>Write(''1'')</CODE>')</SCRIPT>|<CODE>Write('2')</CODE>|"
+                                    "<SCRIPT>Write('3')</SCRIPT>",
+                                    {"SCRIPT", "CODE"}, nullptr, nullptr),
+              "<CODE>Write('1')</CODE>|2|3");
+}
+
 TScriptResult RunCode(const std::string& code, const pascal::RunLimits* limits = nullptr) {
     TScript script;
     if (limits)

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brevan {
@@ -108,6 +109,89 @@ TEST(Format, Floats) {
         {"%g", {0.25}, "0,25"},
     };
     for (const auto& c : euro) EXPECT_EQ(FormatWith(c, Euro()), c.expected) << c.fmt;
+}
+
+TEST(Format, ExactDecimalsAreLaidOutFromTheirOwnDigits) {
+    using D = FormatArg;
+    const FormatCase cases[] = {
+        {"%f", {D::Decimal("12345678901234567890")}, "12345678901234567890.00"},
+        {"%.0f|%.3f", {D::Decimal("-1234567890123456.5"), D::Decimal("0.1234567890123456789")},
+         "-1234567890123457|0.123"},
+        {"%.2f", {D::Decimal("9999999999999999.995")}, "10000000000000000.00"},
+        {"%.2f", {D::Decimal("-0.0049999999999999999")}, "0.00"},
+        {"%.12f", {D::Decimal("1234567890123456.7800000000")}, "1234567890123456.780000000000"},
+        {"%n", {D::Decimal("-12345678901234567.891")}, "-12,345,678,901,234,567.89"},
+        {"%.4n", {D::Decimal("1234567890123456.78901")}, "1,234,567,890,123,456.7890"},
+        {"%m", {D::Decimal("12345678901234567.125")}, "12,345,678,901,234,567.13"},
+        {"%e|%.3e", {D::Decimal("12345678901234567890"), D::Decimal("-0.00012345678901234567")},
+         "1.23456789012346E+019|-1.23E-004"},
+        {"%g|%.5g|%.25g", {D::Decimal("-98765432109.8765432100"), D::Decimal("98765432109.87654321"),
+                            D::Decimal("98765432109.87654321")},
+         "-98765432109.8765432100|9.8765E010|98765432109.87654321"},
+        {"[%30.2f]", {D::Decimal("1234567890123456.789")}, "[           1234567890123456.79]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatWith(c, CFormatSettings()), c.expected) << c.fmt;
+    const std::string nines(MaxDecimalDigits, '9');
+    EXPECT_EQ(Format("%.1f", {D::Decimal(nines)}, CFormatSettings()), nines + ".0");
+
+    // The settings' separators, as for floats.
+    const FormatCase euro[] = {
+        {"%.3f", {D::Decimal("1234567890123456.7895")}, "1234567890123456,790"},
+        {"%n", {D::Decimal("12345678901234567.5")}, "12.345.678.901.234.567,50"},
+        {"%m", {D::Decimal("-1234567890123456.75")}, "-1.234.567.890.123.456,75 €"},
+        {"%g", {D::Decimal("1234567890123456.7800")}, "1234567890123456,7800"},
+    };
+    for (const auto& c : euro) EXPECT_EQ(FormatWith(c, Euro()), c.expected) << c.fmt;
+
+    // Items that take no float take no decimal either; too many digits are refused.
+    for (const char* fmt : {"%d", "%s", "%x", "%u"}) {
+        const std::vector<FormatArg> args = {D::Decimal("12345678901234567890")};
+        EXPECT_THROW(Format(fmt, std::span<const FormatArg>(args), CFormatSettings()), EConvertError) << fmt;
+    }
+    const std::string tooLong = "1." + std::string(80, '1');
+    const std::pair<const char*, std::string> refused[] = {{"%f", tooLong}, {"%f", "1.5E20"}, {"%g", "1.5E20"}};
+    for (const auto& [fmt, text] : refused) {
+        const std::vector<FormatArg> args = {D::Decimal(text)};
+        try {
+            Format(fmt, std::span<const FormatArg>(args), CFormatSettings());
+            ADD_FAILURE() << fmt << " formatted " << text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + text + "' is not a decimal number of at most 80 significant digits");
+        }
+    }
+    EXPECT_EQ(Format("%g", {D::Decimal(tooLong)}, CFormatSettings()), tooLong);  // as given, however long
+}
+
+TEST(DecimalText, PlainFormAndSignificantDigits) {
+    struct Case {
+        const char* text;
+        bool plain;
+        int significant;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"-0.000", true, 0},
+        {"12345678901234567890", true, 20},
+        {"1200", true, 4},
+        {"0.0012300", true, 3},
+        {"-1234567890123456.7800000000", true, 18},
+        {"10000000000000000.0000000000", true, 17},
+        {"1.5E20", false, 0},
+        {".5", false, 0},
+        {"5.", false, 0},
+        {"+5", false, 0},
+        {" 5", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.2.3", false, 0},
+        {"NaN", false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsPlainDecimal(c.text), c.plain) << c.text;
+        if (c.plain) {
+            EXPECT_EQ(SignificantDigits(c.text), c.significant) << c.text;
+        }
+    }
 }
 
 TEST(Format, ErrorsNameTheWholeFormat) {

@@ -94,8 +94,11 @@ void UseTestODBCConfig() {
     static TODBCConfig config;
 }
 
+// The file exists from the start (an empty file is an empty database): a
+// run refuses a source database that does not exist.
 TSQLiteDatabase::TSQLiteDatabase(const std::string& fileName) : FFileName(FFolder.File(fileName)) {
     UseTestODBCConfig();
+    FFolder.Write(fileName, "");
 }
 
 TStringList TSQLiteDatabase::Params() const {

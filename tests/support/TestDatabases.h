@@ -27,7 +27,7 @@ std::string SQLiteDriverPath();
 std::string PostgresDriverPath();
 std::string MariaDBDriverPath();
 
-// A SQLite database file in its own temporary folder, removed with it.
+// A SQLite database file (empty at first) in its own temporary folder, removed with it.
 class TSQLiteDatabase {
 public:
     explicit TSQLiteDatabase(const std::string& fileName = "test.db");
