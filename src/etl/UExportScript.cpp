@@ -13,6 +13,7 @@
 #include "query/Sections.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
+#include "rtl/FormatDateTime.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Process.h"
 #include "rtl/StopSignals.h"
@@ -64,24 +65,25 @@ std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
 }
 
 // A day of a script that separates by day: DATAINI or DATAFIM as the run
-// gives it (a date), or as the command line does (text). Anything that is no
-// day of the calendar would make no pass, or billions of them.
-int PassDay(const TDACParams& params, const char* name) {
+// gives it (a date), or as the command line does (a date as text, in the
+// run's short date format or yyyy-mm-dd). A day outside the calendar's days
+// would make no pass, or hundreds of thousands of them.
+int PassDay(const TDACParams& params, const char* name, const TFormatSettings& formats) {
     const TDACParam& param = params.ParamByName(name);
     const bool given = param.DataType() == ftString;
-    double day = 0;
-    bool number = false;
+    const std::string text = given ? Trim(param.AsString()) : std::string();
+    TDateTime day = 0;
+    bool isDate = false;
     if (given) {
-        number = TryStrToFloat(Trim(param.AsString()), day, CFormats());
+        isDate = TryStrToDate(text, day, formats) || TryStrToDate(text, day, CFormatSettings());
     } else if (!param.IsNull()) {
         day = param.AsVariant().AsDouble();
-        number = true;
+        isDate = true;
     }
-    if (!number || !IsWindowDay(day)) {
-        const std::string text = given ? Trim(param.AsString()) : (number ? FloatToStr(day, CFormats()) : "");
-        throw Exception("The parameter " + std::string(name) + "=" + text +
-                        (given ? " of the command line" : " of the date window") + " is not " + WindowDaysText());
-    }
+    if (!isDate || !IsWindowDay(day))
+        throw Exception("The parameter " + std::string(name) + " \"" + (given ? text : FloatToStr(day, CFormats())) +
+                        "\"" + (given ? " of the command line" : "") +
+                        " is not a day of a date window (31 December 1899 to 31 December 9999)");
     return static_cast<int>(std::trunc(day));
 }
 
@@ -217,8 +219,8 @@ void TExportScript::RunDays() {
 
     int firstDay = 1, lastDay = 1;
     if (FileByDay) {
-        firstDay = PassDay(FParams, "DATAINI");
-        lastDay = PassDay(FParams, "DATAFIM");
+        firstDay = PassDay(FParams, "DATAINI", FSettings->Formats);
+        lastDay = PassDay(FParams, "DATAFIM", FSettings->Formats);
     }
     FDayInProcess = 0;
     RDM->SetUnidirectional(true);
@@ -258,6 +260,8 @@ void TExportScript::RunDays() {
 void TExportScript::SetDayParams(int day) {
     for (const char* name : {"DATAINI", "DATAFIM"}) {
         TDACParam& param = FParams.ParamByName(name);
+        // A day the command line gave is text until its pass makes it a date.
+        if (param.DataType() != ftDate) param.SetDataType(ftDate);
         param.SetValue(Variant::FromDate(day));
     }
     HandParamsToDataSets();
