@@ -42,6 +42,7 @@ constexpr TDriverTraits Drivers[] = {
      .Product = TDBMSKind::SQLite,
      .ResultTypesFixedByFirstRow = true,
      .UnreadableDatesAsNull = true,
+     .CancelClosesStatement = true,
      .KeepsParamTypes = true,
      .WholeDaysAsDates = true},
     {.Kind = drvtThinkSQL, .Product = TDBMSKind::ThinkSQL},

@@ -10,11 +10,28 @@
 #include "XALDAC/ODBCError.h"
 #include "XALDAC/SQLMonitor.h"
 #include "rtl/Format.h"
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
 
 namespace {
+
+// Runs a call that may block for long (executing a statement) so that a
+// stop of the run interrupts it; a stop that came before raises instead of
+// starting the call.
+template <typename Call>
+SQLRETURN ExecuteInterruptibly(TODBCConnection* connection, SQLHSTMT statement, Call call) {
+    if (!connection)
+        return call();
+    TInterruptOnStop interrupt(connection->InterruptFor(statement));
+    ThrowIfStopRequested();
+    const SQLRETURN rc = call();
+    // What a statement the stop interrupted gives is not to be trusted (an
+    // error, or a result cut short): the stop is the news.
+    ThrowIfStopRequested();
+    return rc;
+}
 
 constexpr SQLLEN PutDataPieceSize = 32768;
 
@@ -421,7 +438,8 @@ void TODBCCustomStatement::Execute() {
         }
         FOpenCounter = FOpenCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FOpenCounter + 1;
         FLastPutDataPieces = 0;
-        SQLRETURN rc = ODBC().SQLExecute(FStmtHandle.Get());
+        SQLRETURN rc = ExecuteInterruptibly(StatementConnection(), FStmtHandle.Get(),
+                                            [this] { return ODBC().SQLExecute(FStmtHandle.Get()); });
         // Information messages before the result (row counts, prints) are
         // passed over; a result with columns is kept even with a warning.
         while (rc == SQL_SUCCESS_WITH_INFO) {
@@ -476,7 +494,9 @@ void TODBCCustomStatement::ExecuteImediate() {
         handle = AllocateHandle();
     else
         handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
-    SQLRETURN rc = ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    SQLRETURN rc = ExecuteInterruptibly(StatementConnection(), handle.Get(), [&] {
+        return ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    });
     try {
         if (rc != SQL_NO_DATA)
             CheckODBC(rc, SQL_HANDLE_STMT, handle.Get());

@@ -82,6 +82,9 @@ protected:
     virtual SQLHDBC GetConnectionHandle() = 0;
     // The driver of the connection, when one is known (null otherwise).
     virtual const TDriverTraits* ConnectionDriver() { return nullptr; }
+    // The connection, when the statement knows it: a stop interrupts a
+    // statement of a known connection in flight.
+    virtual TODBCConnection* StatementConnection() { return nullptr; }
     virtual void InternalPrepare();
     // Forgets the prepared state; the parameters go too unless keepParams.
     // The handle stays, holding the text it was prepared with.
@@ -174,6 +177,7 @@ public:
 protected:
     // Null without a connection; opens a closed connection.
     SQLHDBC GetConnectionHandle() override;
+    TODBCConnection* StatementConnection() override { return FConnection; }
     const TDriverTraits* ConnectionDriver() override;
     void InternalPrepare() override;
     bool HandleStale() const override;
