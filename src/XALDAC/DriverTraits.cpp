@@ -45,6 +45,7 @@ constexpr TDriverTraits Drivers[] = {
      .Product = TDBMSKind::SQLite,
      .ResultTypesFixedByFirstRow = true,
      .UnreadableDatesAsNull = true,
+     .CancelClosesStatement = true,
      .KeepsParamTypes = true,
      .WholeDaysAsDates = true,
      .RowByRow = &SQLiteRowByRow},

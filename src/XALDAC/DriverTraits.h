@@ -70,6 +70,10 @@ struct TDriverTraits {
     // cannot read ("2026-13-45", "garbage"): a null date is read again as
     // text to tell a missing value from one that is no date.
     bool UnreadableDatesAsNull = false;
+    // SQLCancel also closes the statement it is given, so a statement in
+    // flight is interrupted through an idle one of its connection (the
+    // driver interrupts the whole connection).
+    bool CancelClosesStatement = false;
 
     // Parameters: the driver's descriptions are of no use (it describes
     // every parameter as long text), so each keeps the type of its value.

@@ -253,6 +253,7 @@ void TODBCConnection::DoDisconnect() {
     }
     CloseDataSets();
     CloseStatements();
+    FInterruptHandle.Reset();
     Check(ODBC().SQLDisconnect(FConHandle.Get()));
     FConHandle.Reset();
     FRowByRow = false;
@@ -260,6 +261,15 @@ void TODBCConnection::DoDisconnect() {
     FDBMSKind = TDBMSKind::Unspecified;
     if (rollbackError)
         std::rethrow_exception(rollbackError);
+}
+
+std::function<void()> TODBCConnection::InterruptFor(SQLHSTMT busy) {
+    TLockGuard lock(FConnectionLock);
+    if (!FDriver->CancelClosesStatement)
+        return [busy] { ODBC().SQLCancel(busy); };
+    if (!FInterruptHandle)
+        FInterruptHandle = TODBCHandle::Allocate(SQL_HANDLE_STMT, FConHandle.Get(), SQL_HANDLE_DBC);
+    return [idle = FInterruptHandle.Get()] { ODBC().SQLCancel(idle); };
 }
 
 void TODBCConnection::GetInfo(SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,

@@ -116,6 +116,10 @@ public:
     TODBCDrvType DriverType() const { return FDriver->Kind; }
     // The corrections of the driver, chosen at connect; none while closed.
     const TDriverTraits& Driver() const { return *FDriver; }
+    // What interrupts the statement busy on this connection from another
+    // thread (a stop of the run); made on the thread that runs it, before
+    // the call that may block.
+    std::function<void()> InterruptFor(SQLHSTMT busy);
     TDBMSKind DBMSKind() const { return FDBMSKind; }
     // Whether the driver reads forward-only SELECTs row by row on this
     // connection (see TRowByRowReads); false while closed.
@@ -175,6 +179,7 @@ private:
     mutable TReentrantLock FConnectionLock;
     TODBCEnvironment* FEnvironment = nullptr;
     TODBCHandle FConHandle;
+    TODBCHandle FInterruptHandle;  // the idle statement that interrupts the connection
     TStringList FParams;
     std::vector<TODBCConnectionClient*> FStatements;
     std::vector<TODBCConnectionClient*> FDataSets;

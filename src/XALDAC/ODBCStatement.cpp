@@ -11,11 +11,28 @@
 #include "XALDAC/ODBCParamLiterals.h"
 #include "XALDAC/SQLMonitor.h"
 #include "rtl/Format.h"
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
 
 namespace {
+
+// Runs a call that may block for long (executing a statement) so that a
+// stop of the run interrupts it; a stop that came before raises instead of
+// starting the call.
+template <typename Call>
+SQLRETURN ExecuteInterruptibly(TODBCConnection* connection, SQLHSTMT statement, Call call) {
+    if (!connection)
+        return call();
+    TInterruptOnStop interrupt(connection->InterruptFor(statement));
+    ThrowIfStopRequested();
+    const SQLRETURN rc = call();
+    // What a statement the stop interrupted gives is not to be trusted (an
+    // error, or a result cut short): the stop is the news.
+    ThrowIfStopRequested();
+    return rc;
+}
 
 constexpr SQLLEN PutDataPieceSize = 32768;
 
@@ -112,6 +129,11 @@ TODBCHandle TODBCCustomStatement::AllocateHandle(bool staticCursor) {
                   SQL_HANDLE_STMT, handle.Get());
     FHandleConnection = connection;
     return handle;
+}
+
+TODBCConnection* TODBCCustomStatement::RowByRowConnection() {
+    TODBCConnection* connection = StatementConnection();
+    return connection && connection->RowByRowReads() ? connection : nullptr;
 }
 
 // A driver that reads row by row would run any text it takes for a query
@@ -442,7 +464,8 @@ SQLRETURN TODBCCustomStatement::ExecutePrepared() {
             BindParam(n);
         ParamsBinded = true;
     }
-    return ODBC().SQLExecute(FStmtHandle.Get());
+    return ExecuteInterruptibly(StatementConnection(), FStmtHandle.Get(),
+                                [this] { return ODBC().SQLExecute(FStmtHandle.Get()); });
 }
 
 // Runs FLiteralSQL on the statement's handle, which then holds no prepared
@@ -454,7 +477,9 @@ SQLRETURN TODBCCustomStatement::ExecuteLiteralSQL() {
     FHandleSQL.clear();
     FCheckResultTypes = false;
     std::string text = FLiteralSQL;
-    return ODBC().SQLExecDirect(FStmtHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    return ExecuteInterruptibly(StatementConnection(), FStmtHandle.Get(), [&] {
+        return ODBC().SQLExecDirect(FStmtHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    });
 }
 
 void TODBCCustomStatement::Execute() {
@@ -526,7 +551,9 @@ void TODBCCustomStatement::ExecuteImediate() {
     }
     const bool staticCursor = StaticCursorFor(text);
     TODBCHandle handle = ownHandle ? AllocateHandle(staticCursor) : HandleFor(staticCursor);
-    SQLRETURN rc = ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    SQLRETURN rc = ExecuteInterruptibly(StatementConnection(), handle.Get(), [&] {
+        return ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    });
     try {
         if (rc != SQL_NO_DATA)
             CheckODBC(rc, SQL_HANDLE_STMT, handle.Get());
@@ -643,9 +670,6 @@ const TDriverTraits* TODBCStatement::ConnectionDriver() {
     return FConnection && FConnection->Connected() ? &FConnection->Driver() : nullptr;
 }
 
-TODBCConnection* TODBCStatement::RowByRowConnection() {
-    return FConnection && FConnection->RowByRowReads() ? FConnection : nullptr;
-}
 
 void TODBCStatement::InternalPrepare() {
     if (!FConnection)

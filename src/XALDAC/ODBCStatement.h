@@ -94,9 +94,12 @@ protected:
     virtual SQLHDBC GetConnectionHandle() = 0;
     // The driver of the connection, when one is known (null otherwise).
     virtual const TDriverTraits* ConnectionDriver() { return nullptr; }
-    // The connection when its driver reads results row by row (see
+    // The connection, when the statement knows it: a stop interrupts a
+    // statement of a known connection in flight.
+    virtual TODBCConnection* StatementConnection() { return nullptr; }
+    // That connection when its driver reads results row by row (see
     // TRowByRowReads); null otherwise.
-    virtual TODBCConnection* RowByRowConnection() { return nullptr; }
+    TODBCConnection* RowByRowConnection();
     virtual void InternalPrepare();
     // Forgets the prepared state; the parameters go too unless keepParams.
     // The handle stays, holding the text it was prepared with.
@@ -220,8 +223,8 @@ public:
 protected:
     // Null without a connection; opens a closed connection.
     SQLHDBC GetConnectionHandle() override;
+    TODBCConnection* StatementConnection() override { return FConnection; }
     const TDriverTraits* ConnectionDriver() override;
-    TODBCConnection* RowByRowConnection() override;
     void InternalPrepare() override;
     bool HandleStale() const override;
 

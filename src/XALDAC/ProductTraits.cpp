@@ -119,6 +119,11 @@ constexpr TTextClass SQLiteMessages[] = {
 
 constexpr const char* SQLiteTableNotFound[] = {"no such table"};
 
+// The driver's catalogue call answers "no tables" when another process holds
+// the database locked; this statement fails with the lock instead, so a
+// locked database is never taken for one without tables.
+constexpr const char* SQLiteTableNamesSQL = "select name from sqlite_master where type = 'table'";
+
 // ---------------------------------------------------------------- PostgreSQL
 
 constexpr TNamedValue PostgreSQLProfile[] = {
@@ -242,6 +247,7 @@ const TProductTraits Products[] = {
      .DialectRules = &SQLiteRules,
      .Generator = {.Kind = gkOwnTable},
      .TempTables = ConnectionTempTables("BLOB "),
+     .TableNamesSQL = SQLiteTableNamesSQL,
      .PrimaryKeys = SQLitePrimaryKeys,
      .ErrorMessages = SQLiteMessages,
      .TableNotFound = {.Messages = SQLiteTableNotFound}},
