@@ -176,6 +176,7 @@ TConnectionInfo& TDACConnectionPool::Open(SQLUINTEGER isolation, TLockWait lockW
     connection->SetParams(PooledParams(lockWait, transParams));
     connection->LoginPrompt = false;
     connection->BracedConnectionValues = FOwnerDatabase.BracedConnectionValues;
+    connection->QueryTimeout = FOwnerDatabase.QueryTimeout;
     auto entry = std::make_unique<TConnectionInfo>(std::move(connection), isolation, lockWait, ++FSequence);
     TODBCConnection& opened = *entry->Connection();
     // A failure here frees the entry (and closes its connection).

@@ -85,6 +85,8 @@ public:
     // The driver reads braced values of the connection string (a product
     // trait, set by the database before it connects).
     bool BracedConnectionValues = false;
+    // Seconds a statement may run before it is cancelled; 0: no limit.
+    int QueryTimeout = 0;
     bool KeepConnection() const { return FKeepConnection; }
     // Setting false closes an idle connection (see CheckIdle).
     void SetKeepConnection(bool value);

@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCError.h"
 #include "XALDAC/ODBCParamLiterals.h"
 #include "XALDAC/SQLMonitor.h"
+#include "rtl/CallTimeLimit.h"
 #include "rtl/Format.h"
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
@@ -19,18 +22,32 @@ namespace brevan {
 namespace {
 
 // Runs a call that may block for long (executing a statement) so that a
-// stop of the run interrupts it; a stop that came before raises instead of
-// starting the call.
+// stop of the run, the connection's QUERYTIMEOUT or the thread's time limit
+// (a script block's) interrupts it; a stop that came before raises instead
+// of starting the call.
+std::string QueryTimeoutMessage(int seconds) {
+    return "The statement ran longer than QUERYTIMEOUT allows (" + std::to_string(seconds) +
+           " s, [PARAMS] of the settings) and was cancelled";
+}
+
 template <typename Call>
 SQLRETURN ExecuteInterruptibly(TODBCConnection* connection, SQLHSTMT statement, Call call) {
     if (!connection)
         return call();
-    TInterruptOnStop interrupt(connection->InterruptFor(statement));
+    const std::function<void()> interrupt = connection->InterruptFor(statement);
+    TInterruptOnStop onStop(interrupt);
+    const int seconds = connection->QueryTimeout;
+    TInterruptAtLimit atLimit(CallLimit(seconds, seconds > 0 ? QueryTimeoutMessage(seconds) : std::string()), interrupt);
     ThrowIfStopRequested();
     const SQLRETURN rc = call();
-    // What a statement the stop interrupted gives is not to be trusted (an
-    // error, or a result cut short): the stop is the news.
-    ThrowIfStopRequested();
+    // What an interrupted statement gives is not to be trusted (an error, or
+    // a result cut short): the stop or the limit is the news.
+    if (StopRequested() || atLimit.Fired()) {
+        // Whatever is left of its result is dropped with it.
+        ODBC().SQLFreeStmt(statement, SQL_CLOSE);
+        ThrowIfStopRequested();
+        throw EDatabaseError(atLimit.Message());
+    }
     return rc;
 }
 

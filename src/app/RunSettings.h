@@ -53,6 +53,9 @@ struct TRunSettings {
     std::string ExecuteAfterScript, ExecuteAfterFile;
     // Comma text of the selected store codes.
     std::string SelectedStores;
+    // [PARAMS] QUERYTIMEOUT: seconds an SQL statement may run before it is
+    // cancelled; 0: no limit.
+    int QueryTimeout = 0;
     int LogType = 0;
     // The run's formats, and for the run log where they came from.
     TFormatSettings Formats = CFormatSettings();

@@ -51,6 +51,7 @@ constexpr const char* KeyRoundCurr = "ROUNDCURR";
 constexpr const char* KeyRoundTot = "ROUNDTOT";
 constexpr const char* KeyRoundQnt = "ROUNDQNT";
 constexpr const char* KeyRunLockTimeout = "RUNLOCKTIMEOUT";
+constexpr const char* KeyQueryTimeout = "QUERYTIMEOUT";
 // EXECUTE.
 constexpr const char* KeyAfterScript = "AFTERSCRIPT";
 constexpr const char* KeyAfterFile = "AFTERFILE";

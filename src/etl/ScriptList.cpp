@@ -80,6 +80,7 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     EnsureConnectionProfiles(settings.SettingsFile);
     ApplyConnectionProfile(*FDatabase, settings.Source.Type, settings.Source.Server, settings.Source.Database,
                            settings.SettingsFile);
+    FDatabase->QueryTimeout = settings.QueryTimeout;
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
     // The SQLite driver would create an empty database in place of a

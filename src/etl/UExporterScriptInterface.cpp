@@ -83,6 +83,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
     settings.Formats = fromFile.Formats;
     settings.FormatsDescription = fromFile.FormatsDescription;
     settings.Rounding = fromFile.Rounding;
+    settings.QueryTimeout = fromFile.QueryTimeout;
     settings.ScriptsTicked = fromFile.ScriptsTicked;
     WriteLog(" " + settings.FormatsDescription);
     FScriptList->FileList.Clear();

@@ -86,6 +86,7 @@ void TDBExporter::ConnectDestination() {
     CheckDatabaseType(destination.Type, settings::SecDestDatabase);
     ApplyConnectionProfile(*DestinationDB, destination.Type, destination.Server, destination.Database,
                            Settings().SettingsFile);
+    DestinationDB->QueryTimeout = Settings().QueryTimeout;
     DestinationDB->Open();
 }
 

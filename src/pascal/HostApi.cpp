@@ -1,8 +1,10 @@
 #include "pascal/HostApi.h"
 
 #include "pascal/StmtNodes.h"
+#include "rtl/CallTimeLimit.h"
 
 #include <algorithm>
+#include <optional>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -95,6 +97,9 @@ bool ScriptEngine::Run(const Program& program, const RunLimits& limits, RunError
     c.StackLow = StackLowLimit(limits.StackReserve + program.ExpressionHeight * kBytesPerExpressionLevel);
     c.Stack.SetLimit(limits.MaxStackSlots);
     c.SetTimeBounds(limits.MaxSteps, limits.Timeout);
+    // A host call in flight (a statement) is cut short at the same time.
+    std::optional<TThreadTimeLimit> hostCallLimit;
+    if (c.HasDeadline) hostCallLimit.emplace(c.Deadline, "Time limit exceeded");
     error = RunError{};
     try {
         std::vector<Value> globals(program.GlobalTypes.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DACTestSupport.h"
+#include "ErrorMessage.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
 #include "rtl/StopSignals.h"
@@ -91,10 +92,14 @@ TEST(DACSQL, WithoutTransactionThereIsNoConnection) {
 // It then fails, or (MariaDB's driver) comes back without its row: never
 // with a count. A run never trusts such a result: the stop that interrupted
 // it is raised as soon as the statement returns.
+std::string EndlessStatement(const std::string& product) {
+    return std::string(product == "MariaDB" ? "SET STATEMENT max_recursive_iterations = 4294967295 FOR " : "") +
+           "with recursive n(i) as (select 1 union all select i + 1 from n) select count(*) from n";
+}
+
 TEST_P(DACSQLTest, AStatementInFlightIsInterruptedFromAnotherThread) {
     const bool mariadb = GetParam().Name == std::string("MariaDB");
-    const std::string sql = std::string(mariadb ? "SET STATEMENT max_recursive_iterations = 4294967295 FOR " : "") +
-                            "with recursive n(i) as (select 1 union all select i + 1 from n) select count(*) from n";
+    const std::string sql = EndlessStatement(GetParam().Name);
     std::atomic<bool> ended{false};
     std::string outcome;
     std::thread runner([&] {
@@ -114,6 +119,22 @@ TEST_P(DACSQLTest, AStatementInFlightIsInterruptedFromAnotherThread) {
     }
     runner.join();
     EXPECT_EQ(outcome, mariadb ? "no row" : "failed");
+}
+
+// QUERYTIMEOUT cancels a statement through the same path and names itself;
+// the connection serves the next statement.
+TEST_P(DACSQLTest, AStatementPastQueryTimeoutIsCancelled) {
+    FDatabase->QueryTimeout = 1;
+    // MariaDB's driver leaves the error of a cancelled "SET STATEMENT ... FOR"
+    // to the connection's next command: an endless select of its own there.
+    const std::string sql = GetParam().Name == std::string("MariaDB") ? "select benchmark(1000000000000, md5('x'))"
+                                                                      : EndlessStatement(GetParam().Name);
+    TDACSQL endless(FDatabase.get(), nullptr, sql);
+    EXPECT_EQ(test::MessageOf([&] { endless.ExecQuery(); }),
+              "The statement ran longer than QUERYTIMEOUT allows (1 s, [PARAMS] of the settings) and was cancelled");
+    TDACSQL next(FDatabase.get(), nullptr, "select 7");
+    next.ExecQuery();
+    EXPECT_EQ(next.Fields(0).AsString(), "7");
 }
 
 }  // namespace

@@ -160,6 +160,19 @@ TEST_P(ScriptOnDatabase, TableFieldsWithAliasesLargeColumnsLast) {
     EXPECT_NE(mismatch.ResultString.find("Diferent table and alias items count."), std::string::npos);
 }
 
+// A block's time limit also cancels the statement it is waiting for: the
+// block fails with the limit's error instead of running on.
+TEST_P(ScriptOnDatabase, AStatementOutlivingTheBlocksTimeLimitIsCancelled) {
+    Script.Limits.Timeout = std::chrono::milliseconds(500);
+    const bool mariadb = std::string(GetParam()) == "MariaDB";
+    const std::string endless =
+        std::string(mariadb ? "SET STATEMENT max_recursive_iterations = 4294967295 FOR " : "") +
+        "with recursive n(i) as (select 1 union all select i + 1 from n) select count(*) as N from n";
+    const TScriptResult result = Run("DS_Execute('" + endless + "');");
+    EXPECT_NE(result.ResultCode, 0);
+    EXPECT_NE(result.ResultString.find("Time limit exceeded"), std::string::npos) << result.ResultString;
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, ScriptOnDatabase, ::testing::ValuesIn(test::TestProducts));
 
 }  // namespace
