@@ -116,4 +116,10 @@ bool DeleteSection(std::string& text, std::string_view name) {
     return true;
 }
 
+std::string CutSection(std::string& text, std::string_view name) {
+    const TSectionPos found = FindSection(text, name, 1);
+    text.erase(found.LeftPos - 1, found.Count);
+    return GetSectionText(found.Section, name);
+}
+
 }  // namespace brevan

@@ -37,4 +37,8 @@ std::string GetSectionText(std::string_view text, std::string_view name);
 // Removes the first section, tags included. False (text unchanged) when there is none.
 bool DeleteSection(std::string& text, std::string_view name);
 
+// Cuts the first section out of text (raising as FindSection when there is
+// none) and returns its inner text, trimmed as GetSectionText trims it.
+std::string CutSection(std::string& text, std::string_view name);
+
 }  // namespace brevan

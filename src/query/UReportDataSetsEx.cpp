@@ -10,6 +10,7 @@
 #include "XALDAC/DACTransaction.h"
 #include "app/RunLog.h"
 #include "query/Identifiers.h"
+#include "query/Macros.h"
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "query/TemporaryTables.h"
@@ -27,11 +28,6 @@ std::int64_t TickCount() {
         .count();
 }
 
-// Every occurrence of the macro #name that is not part of a longer name.
-std::string ReplaceMacro(const std::string& text, const std::string& name, const std::string& body) {
-    return ReplaceIdentifier(text, "#" + name, body);
-}
-
 // The SQL sections of a section's text joined, each after a CR.
 std::string JoinSQLSections(std::string& inner) {
     std::string sql;
@@ -41,13 +37,6 @@ std::string JoinSQLSections(std::string& inner) {
         inner.erase(found.LeftPos - 1, found.Count);
     }
     return sql;
-}
-
-// Cuts the first section of that name out of text; its inner text (trimmed).
-std::string CutSection(std::string& text, std::string_view name) {
-    const TSectionPos found = FindSection(text, name, 1);
-    text.erase(found.LeftPos - 1, found.Count);
-    return GetSectionText(found.Section, name);
 }
 
 // A dataset's text of one <SQL> section (or none) that fills no table.
@@ -119,21 +108,10 @@ void TReportDataModuleEx::CreateDataSets() {
     FTranslateFields = LowerCase(GetSectionText(ProcessedSQL, "TRANSLATE"));
     if (!SectionExists(ProcessedSQL, "DATASET"))
         return;
-    ExpandMacros();
+    ExpandMacros(ProcessedSQL);
     ProcessedSQL = ProcessScripts(ProcessedSQL);
     CreateTempTables();
     CreateDataSetQueries();
-}
-
-void TReportDataModuleEx::ExpandMacros() {
-    while (SectionExists(ProcessedSQL, "DEFINE")) {
-        std::string body = CutSection(ProcessedSQL, "DEFINE");
-        if (!SectionExists(body, "NAME"))
-            throw Exception("Erro on Define name");
-        const std::string name = GetSectionText(body, "NAME");
-        DeleteSection(body, "NAME");
-        ProcessedSQL = ReplaceMacro(ProcessedSQL, name, body);
-    }
 }
 
 void TReportDataModuleEx::CreateTempTables() {

@@ -128,7 +128,6 @@ private:
         TODBCConnection* Connection;
     };
 
-    void ExpandMacros();
     void CreateTempTables();
     void CreateDataSetQueries();
     void CreateQuery(const std::string& sql, const std::string& name, const std::string& master, bool onDestroy);
