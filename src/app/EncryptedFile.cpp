@@ -131,11 +131,7 @@ void DecodeFileInPlace(const std::string& file) {
 std::string LoadScriptText(const std::string& file) {
     std::string decoded;
     if (DecodeToStream(file, decoded)) return DecodeTextBytes(decoded);
-    std::string text;
-    for (const std::string& line : SplitLines(DecodeTextBytes(ReadFileBytes(file)))) {
-        text.append(line).append("\r\n");
-    }
-    return text;
+    return CrLfLines(DecodeTextBytes(ReadFileBytes(file)));
 }
 
 }  // namespace brevan

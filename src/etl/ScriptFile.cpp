@@ -10,11 +10,11 @@
 
 namespace brevan {
 
-std::string PrepareDefinitionText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const std::string& line : SplitLines(text)) out.append(line).append("\r\n");
-    return StringReplace(out, "<\\", "</");
+std::string PrepareDefinitionText(std::string text) {
+    text = CrLfLines(std::move(text));
+    // "<\" and "</" are of one length: replaced where they stand, left to right.
+    for (size_t at = text.find("<\\"); at != std::string::npos; at = text.find("<\\", at + 2)) text[at + 1] = '/';
+    return text;
 }
 
 std::string LoadScriptDefinition(const std::string& file) {

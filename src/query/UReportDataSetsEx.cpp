@@ -76,9 +76,9 @@ void TReportDataModuleEx::SetTransaction(TDACTransaction* transaction) {
     FTransaction = transaction;
 }
 
-void TReportDataModuleEx::SetDataSets(const TStringList& text) {
+void TReportDataModuleEx::SetDataSets(std::string text) {
     ClearDataSets();
-    FDataSets = text;
+    FDataSets = CrLfLines(std::move(text));
 }
 
 void TReportDataModuleEx::SetAppParams(const TODBCParams& params) {
@@ -100,16 +100,17 @@ bool TReportDataModuleEx::Execute() {
 void TReportDataModuleEx::CreateDataSets() {
     // Queries of an earlier run go: only this text's queries are opened.
     FreeComponents();
-    const std::string text = DataSetsText();
+    const std::string& text = DataSetsText();
     if (IsBlank(text))
         return;
-    ProcessedSQL = StringReplace(text, "<\\", "</", true, false);
+    ProcessedSQL = text;
+    ReplaceSameLength(ProcessedSQL, "<\\", "</");
     FReportDescription = GetSectionText(ProcessedSQL, "DESCRIPTION");
     FTranslateFields = LowerCase(GetSectionText(ProcessedSQL, "TRANSLATE"));
     if (!SectionExists(ProcessedSQL, "DATASET"))
         return;
     ExpandMacros(ProcessedSQL);
-    ProcessedSQL = ProcessScripts(ProcessedSQL);
+    ProcessedSQL = ProcessScripts(std::move(ProcessedSQL));
     CreateTempTables();
     CreateDataSetQueries();
 }

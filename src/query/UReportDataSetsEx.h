@@ -8,7 +8,7 @@
 //   TReportDataModuleEx module;
 //   module.SetDataBase(&database);
 //   module.SetTransaction(&transaction);
-//   module.SetDataSets(TStringList(scriptText));
+//   module.SetDataSets(scriptText);
 //   module.Execute();   // the writers walk module.DataSetList()
 #pragma once
 
@@ -56,11 +56,12 @@ public:
     // name=value constants for script blocks.
     TStringList& Constants() { return FConstants; }
 
-    // The script's definition text (the whole ETL script during a run).
-    const TStringList& DataSets() const { return FDataSets; }
+    // The script's definition text (the whole ETL script during a run),
+    // every line ended by CR LF. Kept whole, as it came: one copy of the
+    // script is held however many lines it has.
+    const std::string& DataSetsText() const { return FDataSets; }
     // Clears the current datasets first.
-    void SetDataSets(const TStringList& text);
-    std::string DataSetsText() const { return FDataSets.Text(); }
+    void SetDataSets(std::string text);
 
     // The run parameters, copied into every query before it opens.
     TDACParams& AppParams() { return FAppParams; }
@@ -156,7 +157,7 @@ private:
     std::string FTranslateFields;
     int FDataSetCount = 0;
     TXalDictionary* FXalDictionary = nullptr;
-    TStringList FDataSets;
+    std::string FDataSets;
     TDACParams FAppParams;
     TFormatSettings FFormats;
     bool FUnidirectional = false;
