@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "XALDAC/DriverTraits.h"
@@ -38,6 +39,25 @@ public:
     virtual void CloseClient() = 0;
     // The connection goes away: forget it (it will not call back).
     virtual void ConnectionDestroyed() = 0;
+};
+
+// The clients of one kind a connection holds. Adding and removing one costs
+// the same however many there are (a script may hold thousands); removing
+// one moves the last into its place, so the order says nothing.
+class TConnectionClients {
+public:
+    // Adds a client once; a second Add of it changes nothing.
+    void Add(TODBCConnectionClient* client);
+    void Remove(TODBCConnectionClient* client);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TODBCConnectionClient* At(int index) const { return FItems.at(static_cast<size_t>(index)); }
+    const std::vector<TODBCConnectionClient*>& Items() const { return FItems; }
+    // Empties the list, handing its clients over.
+    std::vector<TODBCConnectionClient*> Take();
+
+private:
+    std::vector<TODBCConnectionClient*> FItems;
+    std::unordered_map<const TODBCConnectionClient*, size_t> FIndex;
 };
 
 // Asks the operator for user name and password before connecting; false
@@ -163,8 +183,8 @@ private:
     TODBCEnvironment* FEnvironment = nullptr;
     TODBCHandle FConHandle;
     TStringList FParams;
-    std::vector<TODBCConnectionClient*> FStatements;
-    std::vector<TODBCConnectionClient*> FDataSets;
+    TConnectionClients FStatements;
+    TConnectionClients FDataSets;
     bool FKeepConnection = true;
     SQLINTEGER FLoginTimeOut = 0;
     bool FLoginTimeOutUpdated = false;

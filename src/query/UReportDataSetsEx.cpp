@@ -28,14 +28,30 @@ std::int64_t TickCount() {
         .count();
 }
 
+// Calls take(section) for each section of that name in text, first to last
+// (a section's inner ones are part of it), and leaves in text what is
+// outside them. The text is indexed once, so this costs what it is long.
+template <typename F>
+void CutEverySection(std::string& text, std::string_view name, F&& take) {
+    const TSectionIndex index(text);
+    std::string rest;
+    size_t from = 1;
+    while (index.Exists(name, from)) {
+        const TSectionPos found = index.Find(name, from);
+        rest.append(text, from - 1, found.LeftPos - from);
+        from = found.LeftPos + found.Count;
+        take(found);
+    }
+    if (from == 1)
+        return;
+    rest.append(text, from - 1, std::string::npos);
+    text = std::move(rest);
+}
+
 // The SQL sections of a section's text joined, each after a CR.
 std::string JoinSQLSections(std::string& inner) {
     std::string sql;
-    while (SectionExists(inner, "SQL")) {
-        const TSectionPos found = FindSection(inner, "SQL", 1);
-        sql += "\r" + found.Section;
-        inner.erase(found.LeftPos - 1, found.Count);
-    }
+    CutEverySection(inner, "SQL", [&sql](const TSectionPos& found) { sql.append("\r").append(found.Section); });
     return sql;
 }
 
@@ -149,9 +165,7 @@ void TReportDataModuleEx::CreateTempTables() {
 void TReportDataModuleEx::CreateDataSetQueries() {
     FDataSetCount = 0;
     FDataSetList.clear();
-    while (SectionExists(ProcessedSQL, "DATASET")) {
-        const TSectionPos found = FindSection(ProcessedSQL, "DATASET", 1);
-        ProcessedSQL.erase(found.LeftPos - 1, found.Count);
+    CutEverySection(ProcessedSQL, "DATASET", [this](const TSectionPos& found) {
         std::string inner = GetSectionText(found.Section, "DATASET");
         std::string sql = JoinSQLSections(inner);
         const std::string name = GetSectionText(inner, "NAME");
@@ -161,10 +175,10 @@ void TReportDataModuleEx::CreateDataSetQueries() {
             DeleteSection(sql, "DATASOURCE");
         }
         if (IsBlank(sql))
-            continue;
+            return;
         ++FDataSetCount;
         CreateQuery(sql, name, master, false);
-    }
+    });
     if (SectionExists(ProcessedSQL, "ONDESTROYREPORT")) {
         std::string inner = GetSectionText(FindSection(ProcessedSQL, "ONDESTROYREPORT", 1).Section, "ONDESTROYREPORT");
         CreateQuery(JoinSQLSections(inner), "", "", true);
@@ -210,12 +224,16 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
             query->SetDataSource(source);
     FQueries.push_back({std::move(query), onDestroy});
     TODBCQuery& added = *FQueries.back().Query;
+    FQueryByName[NameKey(added.Name)] = &added;
     FDataSetList.push_back(&added);
     if (named) {
-        RemoveDataSource(DataSourceComponentName(name));
-        FSources.push_back({DataSourceComponentName(name), std::make_unique<TDataSource>(&added)});
+        const std::string sourceName = DataSourceComponentName(name);
+        RemoveDataSource(sourceName);
+        TNamedSource& source = FSources[NameKey(sourceName)];
+        source = {sourceName, std::make_unique<TDataSource>(&added)};
+        FSourceByAddress[source.Source.get()] = &source;
         if (AfterCreateDataSource)
-            AfterCreateDataSource(*this, *FSources.back().Source);
+            AfterCreateDataSource(*this, *source.Source);
     }
     return added;
 }
@@ -412,7 +430,9 @@ void TReportDataModuleEx::FreeComponents() {
     // Details first, so that no query outlives the source it follows.
     for (auto it = FQueries.rbegin(); it != FQueries.rend(); ++it)
         it->Query->SetDataSource(nullptr);
+    FSourceByAddress.clear();
     FSources.clear();
+    FQueryByName.clear();
     while (!FQueries.empty())
         FQueries.pop_back();
 }
@@ -421,6 +441,8 @@ TExportPlan TReportDataModuleEx::BuildPlan(const std::string& scriptName) const 
     TExportPlan plan;
     plan.ScriptName = scriptName;
     plan.Config = ConfigSection(DataSetsText());
+    // Indexed once: a template per dataset is then found at the cost of its own text.
+    const TSectionIndex config(plan.Config.Section);
     for (TODBCQuery* query : FDataSetList) {
         const TComponentName component = ParseComponentName(query->Name);
         if (component.Kind != TComponentKind::Query)
@@ -428,23 +450,24 @@ TExportPlan TReportDataModuleEx::BuildPlan(const std::string& scriptName) const 
         TPlannedDataSet planned;
         planned.Name = component.Name;
         planned.DataSet = query;
-        if (plan.HasConfigKey(planned.Name))
-            planned.Template = plan.ConfigValue(planned.Name);
+        planned.Template = ConfigValueIn(config, planned.Name);
         plan.DataSets.push_back(std::move(planned));
     }
+    // A master is always created before its details: the first dataset of
+    // its name among those before.
+    std::unordered_map<std::string, size_t> firstOfName;
     for (size_t i = 0; i < plan.DataSets.size(); ++i) {
         TPlannedDataSet& planned = plan.DataSets[i];
         const TComponentName source = ParseComponentName(MasterLinkName(*planned.DataSet));
-        if (!planned.DataSet->DataSource() || source.Kind != TComponentKind::DataSource)
-            continue;
-        // A master is always created before its details.
-        for (size_t m = 0; m < i; ++m)
-            if (SameText(plan.DataSets[m].Name, source.Name)) {
+        if (planned.DataSet->DataSource() && source.Kind == TComponentKind::DataSource) {
+            const auto master = firstOfName.find(NameKey(source.Name));
+            if (master != firstOfName.end()) {
                 planned.Role = TDataSetRole::Detail;
-                planned.Master = m;
-                plan.DataSets[m].Details.push_back(i);
-                break;
+                planned.Master = master->second;
+                plan.DataSets[master->second].Details.push_back(i);
             }
+        }
+        firstOfName.try_emplace(NameKey(planned.Name), i);
     }
     return plan;
 }
@@ -453,28 +476,28 @@ bool TReportDataModuleEx::IsUnnamed(const TODBCQuery& query) {
     return ParseComponentName(query.Name).Kind == TComponentKind::Unnamed;
 }
 
+// Component names compare without regard to case, as SameText compares them.
+std::string TReportDataModuleEx::NameKey(std::string_view componentName) {
+    return AnsiUpperCase(componentName);
+}
+
 std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {
-    const TDataSource* source = dataSet.DataSource();
-    for (const TNamedSource& named : FSources)
-        if (named.Source.get() == source)
-            return named.Name;
-    return "";
+    const auto named = FSourceByAddress.find(dataSet.DataSource());
+    return named == FSourceByAddress.end() ? std::string() : named->second->Name;
 }
 
 TODBCQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
-    for (const TComponent& component : FQueries)
-        if (SameText(component.Query->Name, componentName))
-            return component.Query.get();
-    return nullptr;
+    const auto found = FQueryByName.find(NameKey(componentName));
+    return found == FQueryByName.end() ? nullptr : found->second;
 }
 
 TDataSource* TReportDataModuleEx::FindDataSource(std::string_view componentName) const {
-    for (const TNamedSource& named : FSources)
-        if (SameText(named.Name, componentName))
-            return named.Source.get();
-    return nullptr;
+    const auto found = FSources.find(NameKey(componentName));
+    return found == FSources.end() ? nullptr : found->second.Source.get();
 }
 
+// Replacing a dataset of the same name is rare (two of one name are an
+// error in a script file): it may cost a walk over the components.
 void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
     TODBCQuery* old = FindQuery(componentName);
     if (!old)
@@ -482,9 +505,10 @@ void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
     std::erase(FDataSetList, old);
     if (FLastDataSet == old)
         FLastDataSet = nullptr;
-    for (auto& named : FSources)
-        if (named.Source->DataSet() == old)
-            named.Source->SetDataSet(nullptr);
+    for (auto& entry : FSources)
+        if (entry.second.Source->DataSet() == old)
+            entry.second.Source->SetDataSet(nullptr);
+    FQueryByName.erase(NameKey(componentName));
     std::erase_if(FQueries, [old](const TComponent& component) { return component.Query.get() == old; });
 }
 
@@ -495,7 +519,8 @@ void TReportDataModuleEx::RemoveDataSource(std::string_view componentName) {
     for (const TComponent& component : FQueries)
         if (component.Query->DataSource() == old)
             component.Query->SetDataSource(nullptr);
-    std::erase_if(FSources, [old](const TNamedSource& named) { return named.Source.get() == old; });
+    FSourceByAddress.erase(old);
+    FSources.erase(NameKey(componentName));
 }
 
 }  // namespace brevan

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "XALDAC/DACParams.h"
@@ -124,6 +125,7 @@ private:
         std::string Name;
         std::unique_ptr<TDataSource> Source;
     };
+    static std::string NameKey(std::string_view componentName);
     struct TOwnTable {
         std::string Name;
         TODBCConnection* Connection;
@@ -164,8 +166,13 @@ private:
     std::vector<TODBCQuery*> FDataSetList;
     TStringList FExecutionResult;
     std::string ProcessedSQL;
+    // The components, with maps so that adding one costs the same however
+    // many there are: queries in creation order and by name, data sources by
+    // name and by address (names as NameKey gives them).
     std::vector<TComponent> FQueries;
-    std::vector<TNamedSource> FSources;
+    std::unordered_map<std::string, TODBCQuery*> FQueryByName;
+    std::unordered_map<std::string, TNamedSource> FSources;
+    std::unordered_map<const TDataSource*, const TNamedSource*> FSourceByAddress;
 };
 
 }  // namespace brevan

@@ -1,70 +1,31 @@
-// What holding a script costs: the definition is read and kept as one text,
-// so however many lines a script has, loading and checking it takes a few
-// copies of its size, never a string per line.
+// What a script costs to hold and to read: the definition is kept as one
+// text, read in one piece, and its sections are found in one pass, so the
+// memory a script takes grows with its size, never with its lines times its
+// size nor its datasets times its size.
 #include "etl/ScriptFile.h"
 #include "etl/ScriptSections.h"
 #include "etl/UExportScript.h"
+#include "query/UReportDataSetsEx.h"
 
+#include "HeapCount.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstddef>
-
-// The sanitizers' allocation hooks (the tests are built with them); weak, so
-// that a build without them links and skips.
-extern "C" {
-__attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
-                                                                    void (*onFree)(const volatile void*));
-__attribute__((weak)) size_t __sanitizer_get_allocated_size(const volatile void* block);
-}
 
 namespace brevan {
 namespace {
 
 using test::TempDir;
-
-// The most heap bytes held at once, counted from Start, beyond what was held then.
-class THeapPeak {
-public:
-    static bool Available() { return __sanitizer_install_malloc_and_free_hooks && __sanitizer_get_allocated_size; }
-    static void Start() {
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
-        ASSERT_TRUE(installed);
-        current_ = 0;
-        peak_ = 0;
-        counting_ = true;
-    }
-    static long long Stop() {
-        counting_ = false;
-        return peak_;
-    }
-
-private:
-    static void OnMalloc(const volatile void*, size_t size) {
-        if (!counting_) return;
-        const long long now = current_ += static_cast<long long>(size);
-        for (long long peak = peak_; now > peak && !peak_.compare_exchange_weak(peak, now);) {
-        }
-    }
-    static void OnFree(const volatile void* block) {
-        if (counting_) current_ -= static_cast<long long>(__sanitizer_get_allocated_size(block));
-    }
-
-    static inline std::atomic<bool> counting_{false};
-    static inline std::atomic<long long> current_{0}, peak_{0};
-};
+using test::THeapCount;
 
 TEST(ScriptMemory, BlankLinesCostAFewCopiesOfTheText) {
-    if (!THeapPeak::Available()) GTEST_SKIP() << "needs the sanitizers' allocation hooks";
+    if (!THeapCount::Available()) GTEST_SKIP() << "needs the sanitizers' allocation hooks";
     TempDir dir;
     const std::string file = dir.Write("blank.etl",
                                        "<CONFIG>\n<OUTPUTYPE>csv</OUTPUTYPE>\n<VENDAS>[d0:]</VENDAS>\n</CONFIG>\n"
                                        "<DATASET>\n<NAME>VENDAS</NAME>\n<SQL>select 1</SQL>\n</DATASET>\n" +
                                            std::string(200000, '\n'));
-    THeapPeak::Start();
-    long long peak = 0;
+    THeapCount::Start();
     size_t held = 0;
     {
         TExportScript script;
@@ -73,10 +34,40 @@ TEST(ScriptMemory, BlankLinesCostAFewCopiesOfTheText) {
         EXPECT_EQ(DataSetNames(script.DefinitionText()), std::vector<std::string>{"VENDAS"});
         EXPECT_EQ(ReadScriptRunConfig(script.DefinitionText(), {}, nullptr).ExportType, "csv");
         held = script.DefinitionText().size();
-        peak = THeapPeak::Stop();
+        THeapCount::Stop();
     }
     EXPECT_EQ(held, 400000u + 138u);
-    EXPECT_LE(peak, static_cast<long long>(4 * held)) << "peak heap bytes for a text of " << held;
+    EXPECT_LE(THeapCount::Peak(), static_cast<long long>(4 * held)) << "peak heap bytes for a text of " << held;
+}
+
+// Checking a script of many datasets and building them allocates a fixed
+// amount per dataset, not a copy of the script per dataset.
+TEST(ScriptMemory, EveryDatasetCostsTheSame) {
+    if (!THeapCount::Available()) GTEST_SKIP() << "needs the sanitizers' allocation hooks";
+    constexpr int Count = 2000;
+    std::string text = "<CONFIG>\n<OUTPUTYPE>csv</OUTPUTYPE>\n";
+    for (int i = 1; i <= Count; ++i) text += "<D" + std::to_string(i) + ">[d0:]</D" + std::to_string(i) + ">\n";
+    text += "</CONFIG>\n";
+    for (int i = 1; i <= Count; ++i)
+        text += "<DATASET>\n<NAME>D" + std::to_string(i) + "</NAME>\n<SQL>select " + std::to_string(i) +
+                " as n</SQL>\n</DATASET>\n";
+    TempDir dir;
+    const std::string file = dir.Write("many.etl", text);
+    THeapCount::Start();
+    {
+        TExportScript script;
+        script.SetScriptName(file);
+        EXPECT_TRUE(UnknownSectionNames(script.DefinitionText()).empty());
+        EXPECT_EQ(DataSetNames(script.DefinitionText()).size(), static_cast<size_t>(Count));
+        TReportDataModuleEx module;
+        module.SetDataSets(script.DefinitionText());
+        module.CreateDataSets();
+        const TExportPlan plan = module.BuildPlan("many.etl");
+        EXPECT_EQ(plan.DataSets.size(), static_cast<size_t>(Count));
+        EXPECT_EQ(plan.DataSets.back().Template, "[d0:]");
+        THeapCount::Stop();
+    }
+    EXPECT_LE(THeapCount::Total(), static_cast<long long>(Count) * 32 * 1024) << "bytes allocated";
 }
 
 }  // namespace
