@@ -41,6 +41,9 @@ protected:
         return result.ResultString;
     }
 
+    // Statements of the connection the datasets run on.
+    int HeldStatements() { return Db->Transaction->GetConnection()->StatementCount(); }
+
     std::unique_ptr<test::TDACTestDatabase> Db;
     TDACParams Params;
     TScript Script;
@@ -70,13 +73,12 @@ end.)";
 // makes freeing every other one dearer in the driver manager); what the
 // script reads stays as it was.
 TEST_P(ScriptOnDatabase, DatasetsReadToTheirEndHoldNoStatement) {
-    const TODBCConnection& connection = *Db->Transaction->GetConnection();
-    const int before = connection.StatementCount();
+    const int before = HeldStatements();
     std::vector<int> rows;
     for (int i = 0; i < 50; ++i) rows.push_back(Script.DS_Execute("select ID, NAME from T where ID = 2"));
     const int none = Script.DS_Execute("select ID from T where ID > 99");
     const int update = Script.DS_Execute("update T set NAME = NAME where ID > 99");
-    EXPECT_EQ(connection.StatementCount(), before);
+    EXPECT_EQ(HeldStatements(), before);
     EXPECT_EQ(test::MessageOf([&] { Script.DS_GetFieldByName(update, "ID"); }), "Cannot find SQLVar with name (ID)");
     for (int handle : {rows.front(), rows.back()}) {
         EXPECT_TRUE(Script.DS_BOF(handle) && !Script.DS_EOF(handle));
@@ -94,11 +96,11 @@ TEST_P(ScriptOnDatabase, DatasetsReadToTheirEndHoldNoStatement) {
 
     // A longer result holds its statement while it is read, and only then.
     const int walk = Script.DS_Execute("select ID, NAME from T order by ID");
-    EXPECT_EQ(connection.StatementCount(), before + 1);
+    EXPECT_EQ(HeldStatements(), before + 1);
     std::string names;
     for (; !Script.DS_EOF(walk); Script.DS_Next(walk)) names += Script.DS_GetFieldByName(walk, "NAME").AsString;
     EXPECT_EQ(names, "abc");
-    EXPECT_EQ(connection.StatementCount(), before);
+    EXPECT_EQ(HeldStatements(), before);
     EXPECT_EQ(Script.DS_GetFieldByName(walk, "ID").AsInteger, 3);
     Script.DS_Next(walk);  // at the end it stays there
     EXPECT_TRUE(Script.DS_EOF(walk));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace brevan {
 
 TEST(StrUtils, TrimDropsBlanksAndControlCharacters) {
@@ -56,9 +58,9 @@ TEST(StrUtils, CrLfLinesAsTheLinesJoined) {
     // A text already in that form is given back without a copy.
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "line\r\n";
-    const char* bytes = text.data();
+    const auto bytes = reinterpret_cast<std::uintptr_t>(text.data());
     text = CrLfLines(std::move(text));
-    EXPECT_EQ(text.data(), bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text.data()), bytes);
 }
 
 TEST(StrUtils, ReplaceSameLengthInPlace) {
