@@ -6,7 +6,7 @@
 // out of bounds or take unbounded memory; a refused item is an Exception.
 //
 // Input: a flags byte (separator, string delimiter, decimal and thousand
-// separators, a named dataset or none, file-name mode), a count of values,
+// separators, a named dataset or none, FILENAME mode), a count of values,
 // the values (a kind byte, then 4 or 8 bytes, or a length byte and bytes),
 // then the template.
 #include "XALDAC/DataSet.h"
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TDataSet* named = (flags & 0x40) ? &dataSet : nullptr;
     try {
         if (flags & 0x80)
-            (void)templates.ExpandFileName(lineTemplate, values, named);
+            (void)templates.ExpandFileNames(lineTemplate, values, named);
         else
             (void)templates.Expand(lineTemplate, values, named);
     } catch (const Exception&) {

@@ -11,10 +11,17 @@ namespace brevan {
 
 namespace {
 
+// On a connection that reads row by row (see TRowByRowReads) the handle gets
+// a static cursor: these texts run whole and at once, as they were written.
 TODBCHandle NewStatement(TODBCConnection& connection) {
     if (!connection.Connected())
         connection.Open();
-    return TODBCHandle::Allocate(SQL_HANDLE_STMT, connection.Handle(), SQL_HANDLE_DBC);
+    TODBCHandle statement = TODBCHandle::Allocate(SQL_HANDLE_STMT, connection.Handle(), SQL_HANDLE_DBC);
+    if (connection.RowByRowReads())
+        CheckODBC(ODBC().SQLSetStmtAttr(statement.Get(), SQL_ATTR_CURSOR_TYPE,
+                                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), SQL_IS_UINTEGER),
+                  SQL_HANDLE_STMT, statement.Get());
+    return statement;
 }
 
 void Check(SQLRETURN rc, const TODBCHandle& statement) {

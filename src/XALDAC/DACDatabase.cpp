@@ -91,6 +91,8 @@ void TDACDatabase::CompleteConnectionParams() {
     TConnectionFields fields{DatabaseName, ServerName, UserName, Password, Role};
     if (product.CompleteParams)
         product.CompleteParams(params, fields);
+    for (const TNamedValue& line : product.ConnectParams)
+        params.SetValue(line.Name, line.Value);
     DatabaseName = fields.DatabaseName;
     ServerName = fields.ServerName;
     BracedConnectionValues = product.BracedConnectionValues;

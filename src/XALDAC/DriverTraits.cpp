@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "XALDAC/ODBCParamLiterals.h"
 #include "XALDAC/ODBCTypes.h"
 
 namespace brevan {
@@ -12,6 +13,8 @@ namespace {
 // large objects as the ODBC long types the layer reads.
 constexpr SQLINTEGER Db2Attributes[] = {1253};
 constexpr SQLINTEGER InformixAttributes[] = {2262, 2253};
+
+constexpr TRowByRowReads SQLiteRowByRow = {SQLiteReadsRowByRow, SQLiteSelect, WriteSQLiteLiteral};
 
 // In the order of TODBCDrvType: the record of kind k is Drivers[k].
 constexpr TDriverTraits Drivers[] = {
@@ -42,8 +45,10 @@ constexpr TDriverTraits Drivers[] = {
      .Product = TDBMSKind::SQLite,
      .ResultTypesFixedByFirstRow = true,
      .UnreadableDatesAsNull = true,
+     .CancelClosesStatement = true,
      .KeepsParamTypes = true,
-     .WholeDaysAsDates = true},
+     .WholeDaysAsDates = true,
+     .RowByRow = &SQLiteRowByRow},
     {.Kind = drvtThinkSQL, .Product = TDBMSKind::ThinkSQL},
     {.Kind = drvtMerantOle},
     {.Kind = drvtPervasive, .Product = TDBMSKind::PervasiveSQL},

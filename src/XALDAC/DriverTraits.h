@@ -8,10 +8,41 @@
 #include <sqlext.h>
 
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "XALDAC/ODBCDriverKind.h"
 
 namespace brevan {
+
+class TODBCSQLVAR;
+class TStringList;
+struct TParamBinding;
+
+// Results read row by row. Some drivers (SQLite's) read a forward-only
+// query row by row only on a connection in auto-commit mode, for a
+// statement without parameters, and while no other statement of the
+// connection reads so; any other result they read whole into memory first.
+// On such a connection:
+// - a SELECT that may read so gets its parameters written into its text
+//   (ODBCParamLiterals.h);
+// - every other text gets a static cursor, which the driver runs whole and
+//   at once: a forward-only WITH ... INSERT or PRAGMA it would run only as
+//   its rows are fetched, that is not at all when nobody fetches them;
+// - a SELECT with a computed column is read whole too (the driver types
+//   such a column from its first row only then): its parameters stay bound,
+//   and without any it gets a static cursor;
+// - no transaction starts while a statement reads so: switching auto-commit
+//   off ends that read, and the driver then reports the end of the rows.
+struct TRowByRowReads {
+    // Whether a connection with these completed lines reads so and binds
+    // parameters the way WriteLiteral writes them.
+    bool (*Enabled)(const TStringList& lines);
+    // Whether the text is a SELECT, the one kind of text left to read so.
+    bool (*Select)(std::string_view text);
+    // The text of a parameter bound as binding says (false: none).
+    bool (*WriteLiteral)(const TODBCSQLVAR& param, const TParamBinding& binding, std::string& literal);
+};
 
 struct TDriverTraits {
     TODBCDrvType Kind = drvtUnspecified;
@@ -39,6 +70,10 @@ struct TDriverTraits {
     // cannot read ("2026-13-45", "garbage"): a null date is read again as
     // text to tell a missing value from one that is no date.
     bool UnreadableDatesAsNull = false;
+    // SQLCancel also closes the statement it is given, so a statement in
+    // flight is interrupted through an idle one of its connection (the
+    // driver interrupts the whole connection).
+    bool CancelClosesStatement = false;
 
     // Parameters: the driver's descriptions are of no use (it describes
     // every parameter as long text), so each keeps the type of its value.
@@ -56,6 +91,9 @@ struct TDriverTraits {
     // A date put into a text parameter is written in a fixed picture rather
     // than in the C formats.
     bool DateTextPictures = false;
+
+    // Row-by-row reads (null: the driver reads every result its own way).
+    const TRowByRowReads* RowByRow = nullptr;
 };
 
 // The record of a driver kind.

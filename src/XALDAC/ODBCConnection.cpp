@@ -216,6 +216,7 @@ void TODBCConnection::DoConnect() {
     else
         FParams = lines;
     KeepDriverLine(lines, FParams);
+    FRowByRow = FDriver->RowByRow && FDriver->RowByRow->Enabled(FParams);
 }
 
 // Some drivers (SQLite) complete a DRIVER= string into one that names neither
@@ -252,12 +253,23 @@ void TODBCConnection::DoDisconnect() {
     }
     CloseDataSets();
     CloseStatements();
+    FInterruptHandle.Reset();
     Check(ODBC().SQLDisconnect(FConHandle.Get()));
     FConHandle.Reset();
+    FRowByRow = false;
     FDriver = &UnknownDriver();
     FDBMSKind = TDBMSKind::Unspecified;
     if (rollbackError)
         std::rethrow_exception(rollbackError);
+}
+
+std::function<void()> TODBCConnection::InterruptFor(SQLHSTMT busy) {
+    TLockGuard lock(FConnectionLock);
+    if (!FDriver->CancelClosesStatement)
+        return [busy] { ODBC().SQLCancel(busy); };
+    if (!FInterruptHandle)
+        FInterruptHandle = TODBCHandle::Allocate(SQL_HANDLE_STMT, FConHandle.Get(), SQL_HANDLE_DBC);
+    return [idle = FInterruptHandle.Get()] { ODBC().SQLCancel(idle); };
 }
 
 void TODBCConnection::GetInfo(SQLUSMALLINT infoType, SQLPOINTER infoValue, SQLSMALLINT bufferLength,
@@ -274,6 +286,8 @@ void TODBCConnection::GetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLIN
 
 void TODBCConnection::SetAttribute(SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER stringLength) {
     CheckActive();
+    if (attribute == SQL_ATTR_AUTOCOMMIT && value == reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF))
+        CheckNoRowByRowReader();
     Check(ODBC().SQLSetConnectAttr(FConHandle.Get(), attribute, value, stringLength));
 }
 
@@ -336,6 +350,24 @@ bool TODBCConnection::InTransaction() {
 void TODBCConnection::SetAutoCommit(bool on) {
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER);
+}
+
+TODBCConnectionClient* TODBCConnection::RowByRowReader() const {
+    TLockGuard lock(FConnectionLock);
+    if (!FRowByRow)
+        return nullptr;
+    for (TODBCConnectionClient* statement : FStatements.Items())
+        if (statement->ReadingRowByRow())
+            return statement;
+    return nullptr;
+}
+
+// Switching auto-commit off would end a row-by-row read, whose next fetch
+// then finds no more rows: a short result nobody notices. Refused instead.
+void TODBCConnection::CheckNoRowByRowReader() const {
+    if (const TODBCConnectionClient* reader = RowByRowReader())
+        throw EDatabaseError("Cannot start a transaction while " + reader->ClientDescription() +
+                             " reads its result row by row on this connection: close it first");
 }
 
 void TODBCConnection::StartTransaction() {

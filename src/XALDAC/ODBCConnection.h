@@ -39,6 +39,10 @@ public:
     virtual void CloseClient() = 0;
     // The connection goes away: forget it (it will not call back).
     virtual void ConnectionDestroyed() = 0;
+    // Whether it reads a result row by row now (see TRowByRowReads), and
+    // what it is, for messages.
+    virtual bool ReadingRowByRow() const { return false; }
+    virtual std::string ClientDescription() const { return "a statement"; }
 };
 
 // The clients of one kind a connection holds. Adding and removing one costs
@@ -132,9 +136,21 @@ public:
     TODBCDrvType DriverType() const { return FDriver->Kind; }
     // The corrections of the driver, chosen at connect; none while closed.
     const TDriverTraits& Driver() const { return *FDriver; }
+    // What interrupts the statement busy on this connection from another
+    // thread (a stop of the run); made on the thread that runs it, before
+    // the call that may block.
+    std::function<void()> InterruptFor(SQLHSTMT busy);
     TDBMSKind DBMSKind() const { return FDBMSKind; }
+    // Whether the driver reads forward-only SELECTs row by row on this
+    // connection (see TRowByRowReads); false while closed.
+    bool RowByRowReads() const { return FRowByRow; }
+    // A registered statement that reads its result row by row now; null
+    // when none does.
+    TODBCConnectionClient* RowByRowReader() const;
 
     // Transactions are the auto-commit switch: InTransaction while it is off.
+    // Switching it off (StartTransaction, or SetAttribute) is refused with
+    // EDatabaseError while a statement reads its result row by row.
     bool InTransaction();
     void StartTransaction();
     void Commit();
@@ -175,6 +191,7 @@ private:
     void SetDriverAttributes();
     static void KeepDriverLine(const TStringList& connected, TStringList& completed);
     void SetAutoCommit(bool on);
+    void CheckNoRowByRowReader() const;
     void EndTransaction(SQLSMALLINT completionType);
     void CheckIdle();
     void DetachClients();
@@ -182,6 +199,7 @@ private:
     mutable TReentrantLock FConnectionLock;
     TODBCEnvironment* FEnvironment = nullptr;
     TODBCHandle FConHandle;
+    TODBCHandle FInterruptHandle;  // the idle statement that interrupts the connection
     TStringList FParams;
     TConnectionClients FStatements;
     TConnectionClients FDataSets;
@@ -190,6 +208,7 @@ private:
     bool FLoginTimeOutUpdated = false;
     const TDriverTraits* FDriver = &UnknownDriver();
     TDBMSKind FDBMSKind = TDBMSKind::Unspecified;
+    bool FRowByRow = false;
 };
 
 }  // namespace brevan

@@ -41,7 +41,8 @@ std::string UnquoteName(std::string_view name) {
 
 }  // namespace
 
-std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names) {
+std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names,
+                                  std::vector<size_t>* positions) {
     std::string out;
     out.reserve(sql.size());
     TLiteral literal;
@@ -59,6 +60,8 @@ std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>
         if (c == '?') {
             if (names)
                 names->push_back("PARAM" + std::to_string(created));
+            if (positions)
+                positions->push_back(out.size());
             ++created;
             out += c;
             ++i;
@@ -80,6 +83,8 @@ std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>
             }
             if (names)
                 names->push_back(IsQuote(raw.front()) ? UnquoteName(raw) : std::string(raw));
+            if (positions)
+                positions->push_back(out.size());
             ++created;
             out += '?';
             if (end < n)

@@ -12,7 +12,8 @@ namespace brevan {
 // Scans sql and returns the text with each ":NAME" replaced by "?".
 // When names is given, one entry per parameter is appended in order of
 // appearance: the name of a ":NAME" marker, or "PARAM<n>" for a "?" (n counts
-// the entries appended before it in this scan).
+// the entries appended before it in this scan). When positions is given, the
+// offset of each parameter's "?" in the returned text is appended likewise.
 //
 // Rules: quote characters (' " `) open a literal that the same character
 // closes; markers inside literals are text. "::" outside a literal is sent as
@@ -23,6 +24,7 @@ namespace brevan {
 // not examined again. A block comment (slash-star ... star-slash) is copied
 // unexamined; its closing slash is then scanned as an ordinary character.
 // A colon that no name follows stays a colon.
-std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names);
+std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names,
+                                  std::vector<size_t>* positions = nullptr);
 
 }  // namespace brevan

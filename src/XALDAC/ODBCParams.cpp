@@ -1,5 +1,7 @@
 #include "XALDAC/ODBCParams.h"
 
+#include <algorithm>
+
 #include "XALDAC/ODBCParamScan.h"
 #include "XALDAC/SQLTransformation.h"
 #include "rtl/StrUtils.h"
@@ -16,6 +18,26 @@ bool IsTimeSQLType(SQLSMALLINT t) {
     return t == SQL_TYPE_TIME || t == SQL_TYPE_TIMESTAMP || t == 106 || t == 110 || t == 112 || t == 113;
 }
 
+bool IsMsSqlTimeType(SQLSMALLINT t) {
+    return t == 92 || t == 93 || t == 106 || t == 110 || t == 112 || t == 113;
+}
+
+bool IsDataAtExecution(SQLLEN indicator) {
+    return indicator == SQL_DATA_AT_EXEC || indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET;
+}
+
+// Characters of a date, time or timestamp in whole seconds (drivers that
+// format by the column size would cut anything shorter); for other types
+// the buffer size for the type.
+SQLULEN DefaultParamSize(SQLSMALLINT sqlType, SQLLEN bufferLength) {
+    switch (sqlType) {
+        case SQL_TYPE_DATE: return 10;
+        case SQL_TYPE_TIME: return 8;
+        case SQL_TYPE_TIMESTAMP: return 19;
+        default: return static_cast<SQLULEN>(BufferSizeForSQLType(sqlType, static_cast<SQLULEN>(bufferLength)));
+    }
+}
+
 // The item of source named like the parameter, or for "OLD_X" the item X.
 template <class Find>
 auto FindSourceFor(const std::string& name, Find find) -> decltype(find(name)) {
@@ -26,6 +48,37 @@ auto FindSourceFor(const std::string& name, Find find) -> decltype(find(name)) {
 }
 
 }  // namespace
+
+TParamBinding ParamBinding(const TODBCParam& param, const TDriverTraits& driver) {
+    TParamBinding binding{param.CType(), param.SQLType(), param.ColumnSize(),
+                          std::max<SQLSMALLINT>(param.DecimalDigits(), 0), false};
+    if (param.IsNull()) {
+        // A null needs only a type the driver accepts.
+        if (binding.CType == 0)
+            binding.CType = SQL_C_CHAR;
+        if (binding.SQLType == 0)
+            binding.SQLType = SQL_VARCHAR;
+    }
+    if (IsLongSQLType(binding.SQLType) && IsDataAtExecution(param.StrLen_Or_Ind())) {
+        binding.AtExecution = true;
+        binding.Size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
+        return binding;
+    }
+    if (driver.ExplicitParamSizes && IsMsSqlTimeType(binding.SQLType)) {
+        binding.Size = 23;
+        binding.Digits = 3;
+    } else if (driver.ExplicitParamSizes && binding.SQLType == SQL_SS_TIME2) {
+        binding.Size = 16;
+        binding.Digits = 7;
+    }
+    if (binding.Size == 0)
+        binding.Size = DefaultParamSize(binding.SQLType, param.DataLength());
+    if (binding.Size == 0)
+        binding.Size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
+    if (driver.ExplicitParamSizes && param.IsNull() && binding.Size == 0)
+        binding.Size = 1;
+    return binding;
+}
 
 TODBCParam::TODBCParam(TODBCParams* collection) : TODBCSQLVAR(collection), FCollection(collection) {}
 
@@ -180,12 +233,12 @@ void TODBCParams::AssignValues(const std::vector<const TFieldValueSource*>& fiel
     }
 }
 
-std::string TODBCParams::ParseSQL(const std::string& sql, bool doCreate) {
+std::string TODBCParams::ParseSQL(const std::string& sql, bool doCreate, std::vector<size_t>* markers) {
     std::string text = SQLTransformations().Apply(sql, DriverOrUnknown(GetDriver()).Kind);
     if (!doCreate)
-        return TranslateParamMarkers(text, nullptr);
+        return TranslateParamMarkers(text, nullptr, markers);
     std::vector<std::string> names;
-    std::string processed = TranslateParamMarkers(text, &names);
+    std::string processed = TranslateParamMarkers(text, &names, markers);
     Clear();
     for (std::string& name : names) {
         TODBCParam& param = Add();

@@ -56,6 +56,20 @@ private:
     bool FRequired = false;
 };
 
+// How a parameter goes to the driver: the C type, SQL type, column size and
+// decimal digits that SQLBindParameter gets, and whether the value is sent
+// in pieces after SQLExecute (data at execution).
+struct TParamBinding {
+    SQLSMALLINT CType = 0;
+    SQLSMALLINT SQLType = 0;
+    SQLULEN Size = 0;
+    SQLSMALLINT Digits = 0;
+    bool AtExecution = false;
+};
+
+// The binding of param on the driver, from its types, sizes and value.
+TParamBinding ParamBinding(const TODBCParam& param, const TDriverTraits& driver);
+
 class TODBCParams : public TODBCSQLVarOwner {
 public:
     // owner: where the driver kind comes from when none is set (a statement).
@@ -83,8 +97,9 @@ public:
 
     // Applies the dialect rules of the driver kind, then replaces the
     // parameter markers; with doCreate the collection is rebuilt with one
-    // parameter per marker.
-    std::string ParseSQL(const std::string& sql, bool doCreate);
+    // parameter per marker. markers (when given) receives the offset of each
+    // parameter's "?" in the returned text.
+    std::string ParseSQL(const std::string& sql, bool doCreate, std::vector<size_t>* markers = nullptr);
 
     // The driver of the statement, remembered once known.
     const TDriverTraits* Driver = nullptr;

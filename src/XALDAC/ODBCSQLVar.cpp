@@ -715,7 +715,6 @@ void TODBCSQLVAR::SetAsTime(TDateTime value) {
     }
 }
 
-// cppcheck-suppress unusedFunction ; data-access interface member the ETL does not call yet
 void TODBCSQLVAR::SetAsGuid(const SQLGUID& value) {
     Clear();
     StoreFixed(&value, 16, SQL_C_GUID, SQL_GUID);

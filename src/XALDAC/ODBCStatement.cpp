@@ -8,35 +8,33 @@
 
 #include "XALDAC/ODBCApi.h"
 #include "XALDAC/ODBCError.h"
+#include "XALDAC/ODBCParamLiterals.h"
 #include "XALDAC/SQLMonitor.h"
 #include "rtl/Format.h"
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
 
 namespace {
 
+// Runs a call that may block for long (executing a statement) so that a
+// stop of the run interrupts it; a stop that came before raises instead of
+// starting the call.
+template <typename Call>
+SQLRETURN ExecuteInterruptibly(TODBCConnection* connection, SQLHSTMT statement, Call call) {
+    if (!connection)
+        return call();
+    TInterruptOnStop interrupt(connection->InterruptFor(statement));
+    ThrowIfStopRequested();
+    const SQLRETURN rc = call();
+    // What a statement the stop interrupted gives is not to be trusted (an
+    // error, or a result cut short): the stop is the news.
+    ThrowIfStopRequested();
+    return rc;
+}
+
 constexpr SQLLEN PutDataPieceSize = 32768;
-
-bool IsMsSqlTimeType(SQLSMALLINT t) {
-    return t == 92 || t == 93 || t == 106 || t == 110 || t == 112 || t == 113;
-}
-
-bool IsDataAtExecution(SQLLEN indicator) {
-    return indicator == SQL_DATA_AT_EXEC || indicator <= SQL_LEN_DATA_AT_EXEC_OFFSET;
-}
-
-// Characters of a date, time or timestamp in whole seconds (drivers that
-// format by the column size would cut anything shorter); for other types
-// the buffer size for the type.
-SQLULEN DefaultParamSize(SQLSMALLINT sqlType, SQLLEN bufferLength) {
-    switch (sqlType) {
-        case SQL_TYPE_DATE: return 10;
-        case SQL_TYPE_TIME: return 8;
-        case SQL_TYPE_TIMESTAMP: return 19;
-        default: return static_cast<SQLULEN>(BufferSizeForSQLType(sqlType, static_cast<SQLULEN>(bufferLength)));
-    }
-}
 
 std::string ValueText(const TODBCSQLVAR& item) {
     try {
@@ -113,19 +111,45 @@ TODBCParams& TODBCCustomStatement::Params() {
 
 void TODBCCustomStatement::ParseIntoParams() {
     TODBCParams fresh(this);
-    FProcessedSQL = fresh.ParseSQL(FSQL.Text(), true);
+    FMarkers.clear();
+    FProcessedSQL = fresh.ParseSQL(FSQL.Text(), true, &FMarkers);
     fresh.AssignValues(*FParams);
     FParams->MoveFrom(fresh);
     FSQLChanged = false;
 }
 
-TODBCHandle TODBCCustomStatement::AllocateHandle() {
+TODBCHandle TODBCCustomStatement::AllocateHandle(bool staticCursor) {
     SQLHDBC connection = GetConnectionHandle();
     if (!connection)
         throw EDatabaseError("Connection property not assigned");
     TODBCHandle handle = TODBCHandle::Allocate(SQL_HANDLE_STMT, connection, SQL_HANDLE_DBC);
+    if (staticCursor)
+        CheckODBC(ODBC().SQLSetStmtAttr(handle.Get(), SQL_ATTR_CURSOR_TYPE,
+                                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), SQL_IS_UINTEGER),
+                  SQL_HANDLE_STMT, handle.Get());
     FHandleConnection = connection;
     return handle;
+}
+
+TODBCConnection* TODBCCustomStatement::RowByRowConnection() {
+    TODBCConnection* connection = StatementConnection();
+    return connection && connection->RowByRowReads() ? connection : nullptr;
+}
+
+// A driver that reads row by row would run any text it takes for a query
+// (a WITH ... INSERT, a PRAGMA) only as its rows are fetched. Only a SELECT
+// is left to read so; any other text gets a static cursor, which the driver
+// runs whole and at once, and so does a SELECT without parameters found to
+// have a computed column (see InternalPrepare).
+bool TODBCCustomStatement::StaticCursorFor(const std::string& text) {
+    const TDriverTraits& driver = DriverOrUnknown(GetDriver());
+    return RowByRowConnection() && driver.RowByRow && (!driver.RowByRow->Select(text) || text == FComputedColumnsSQL);
+}
+
+TODBCHandle TODBCCustomStatement::HandleFor(bool staticCursor) {
+    if (FStmtHandle && FHandleStatic == staticCursor)
+        return std::move(FStmtHandle);
+    return AllocateHandle(staticCursor);  // the cursor type is set before anything is prepared
 }
 
 void TODBCCustomStatement::SetPrepared(bool value) {
@@ -156,6 +180,7 @@ void TODBCCustomStatement::ProcessSQL() {
         ParseIntoParams();
     } else {
         FProcessedSQL = FSQL.Text();
+        FMarkers.clear();
         FSQLChanged = false;
     }
 }
@@ -179,20 +204,28 @@ void TODBCCustomStatement::InternalPrepare() {
     ForgetResultColumns();
     try {
         // Prepared and described on a local handle first: a failure frees it.
-        TODBCHandle handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
+        bool staticCursor = StaticCursorFor(FProcessedSQL);
+        TODBCHandle handle = HandleFor(staticCursor);
         FHandleSQL.clear();
-        std::string text = FProcessedSQL;
-        CheckODBC(ODBC().SQLPrepare(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
-                  handle.Get());
-        FPrepareCounter = FPrepareCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FPrepareCounter + 1;
-        if (SQLMonitor().HooksRegistered() > 0)
-            SQLMonitor().LogSQL(this, TSQLMonitorAction::mPrepare, FProcessedSQL, FSQL.Text());
+        PrepareText(handle.Get());
+        // A computed column is typed by the driver from its first row only
+        // when it reads the result whole: a SELECT with one never reads row
+        // by row. Its parameters stay bound, and without any its handle gets
+        // a static cursor.
+        FComputedColumns = !staticCursor && RowByRowConnection() && !ResultColumnsFromTables(handle.Get());
+        if (FComputedColumns && FParams->Count() == 0) {
+            FComputedColumnsSQL = FProcessedSQL;
+            handle = AllocateHandle(true);
+            PrepareText(handle.Get());
+            staticCursor = true;
+        }
         FParamDescriptions.clear();
         if (describe) {
             DescribeParams(handle.Get());
             ApplyParamDescriptions();
         }
         FStmtHandle = std::move(handle);
+        FHandleStatic = staticCursor;
         FHandleSQL = FProcessedSQL;
         FHandleDescribed = describe;
         FHandleReusable = true;
@@ -203,6 +236,14 @@ void TODBCCustomStatement::InternalPrepare() {
         error.SetProcessedSQL(TStringList(FProcessedSQL));
         throw;
     }
+}
+
+void TODBCCustomStatement::PrepareText(SQLHSTMT handle) {
+    std::string text = FProcessedSQL;
+    CheckODBC(ODBC().SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT, handle);
+    FPrepareCounter = FPrepareCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FPrepareCounter + 1;
+    if (SQLMonitor().HooksRegistered() > 0)
+        SQLMonitor().LogSQL(this, TSQLMonitorAction::mPrepare, FProcessedSQL, FSQL.Text());
 }
 
 void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
@@ -229,11 +270,14 @@ void TODBCCustomStatement::DescribeParams(SQLHSTMT handle) {
     }
 }
 
-bool TODBCCustomStatement::ResultColumnsFromTables() const {
-    for (int column = 1; column <= FCursor->ColumnCount(); ++column) {
+bool TODBCCustomStatement::ResultColumnsFromTables(SQLHSTMT handle) {
+    SQLSMALLINT count = 0;
+    if (!ODBCSucceeded(ODBC().SQLNumResultCols(handle, &count)))
+        return false;
+    for (int column = 1; column <= count; ++column) {
         SQLCHAR table[256] = {};
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = ODBC().SQLColAttribute(FStmtHandle.Get(), static_cast<SQLUSMALLINT>(column),
+        const SQLRETURN rc = ODBC().SQLColAttribute(handle, static_cast<SQLUSMALLINT>(column),
                                                     SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &length, nullptr);
         if (!ODBCSucceeded(rc) || table[0] == 0)
             return false;
@@ -283,50 +327,24 @@ void TODBCCustomStatement::ReleaseHandle() {
 
 void TODBCCustomStatement::BindParam(int number) {
     TODBCParam& param = (*FParams)[number - 1];
-    const TDriverTraits& driver = DriverOrUnknown(GetDriver());
+    const TParamBinding binding = ParamBinding(param, DriverOrUnknown(GetDriver()));
     const SQLSMALLINT direction = ParamTypeToODBC(param.ParamType());
-    SQLSMALLINT cType = param.CType();
-    SQLSMALLINT sqlType = param.SQLType();
-    SQLULEN size = param.ColumnSize();
-    SQLSMALLINT digits = std::max<SQLSMALLINT>(param.DecimalDigits(), 0);
-    SQLPOINTER pointer = param.Data();
+    // The token SQLParamData hands back for a value sent in pieces is the position.
+    SQLPOINTER pointer = binding.AtExecution ? reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(number - 1))
+                                             : param.Data();
     SQLLEN bufferLength = param.DataLength();
-    if (param.IsNull()) {
-        // A null needs only a type the driver accepts.
-        if (cType == 0)
-            cType = SQL_C_CHAR;
-        if (sqlType == 0)
-            sqlType = SQL_VARCHAR;
-    }
-    if (IsLongSQLType(sqlType) && IsDataAtExecution(param.StrLen_Or_Ind())) {
-        // The token SQLParamData hands back is the position.
-        size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
-        pointer = reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(number - 1));
-    } else {
-        if (driver.ExplicitParamSizes && IsMsSqlTimeType(sqlType)) {
-            size = 23;
-            digits = 3;
-        } else if (driver.ExplicitParamSizes && sqlType == SQL_SS_TIME2) {
-            size = 16;
-            digits = 7;
-        }
-        if (size == 0)
-            size = DefaultParamSize(sqlType, bufferLength);
-        if (size == 0)
-            size = static_cast<SQLULEN>(std::max<SQLLEN>(param.TransferLength(), 1));
-        if (driver.ExplicitParamSizes && param.IsNull() && size == 0)
-            size = 1;
-    }
     try {
-        Check(ODBC().SQLBindParameter(FStmtHandle.Get(), static_cast<SQLUSMALLINT>(number), direction, cType, sqlType,
-                                      size, digits, pointer, bufferLength, param.IndicatorPtr()));
+        Check(ODBC().SQLBindParameter(FStmtHandle.Get(), static_cast<SQLUSMALLINT>(number), direction, binding.CType,
+                                      binding.SQLType, binding.Size, binding.Digits, pointer, bufferLength,
+                                      param.IndicatorPtr()));
         param.SetBound(true);
     } catch (EODBCError& error) {
         error.SetOriginalSQL(FSQL);
         error.SetProcessedSQL(TStringList(FProcessedSQL));
         throw EODBCError(error,
                          FormatFixed("%s\n\r on Param : %s , CType : %d , SQLType : %d, ColDef %d, Scale : %d, ValueMax : %d ",
-                                {error.Message(), param.Name(), cType, sqlType, size, digits, bufferLength}));
+                                {error.Message(), param.Name(), binding.CType, binding.SQLType, binding.Size,
+                                 binding.Digits, bufferLength}));
     }
 }
 
@@ -393,6 +411,77 @@ void TODBCCustomStatement::Decorate(EODBCError& error, bool withValues) const {
     error.SetAdditionalInfo(TStringList(info));
 }
 
+void TODBCCustomStatement::ShareSameNamedValues() {
+    for (int i = 0; i < FParams->Count(); ++i) {
+        const TODBCParam& first = (*FParams)[i];
+        for (int j = i + 1; j < FParams->Count(); ++j) {
+            TODBCParam& later = (*FParams)[j];
+            if (!SameText(first.Name(), later.Name()))
+                continue;
+            if (first.IsNull() && first.DataType() != ftUnknown)
+                later.SetDataType(first.DataType());
+            later.SetAsVariant(first.AsVariant());
+        }
+    }
+}
+
+// The driver reads a query row by row on a connection in auto-commit mode
+// when it has no parameters and no other statement reads so. A query with
+// parameters gets them written into its text when that other condition
+// holds too (the parameters otherwise stay bound); a query without any is
+// taken to read so whatever the others do, so that a transaction is never
+// started under it.
+void TODBCCustomStatement::PlanRowByRow() {
+    FRowByRow = false;
+    FLiteralSQL.clear();
+    TODBCConnection* connection = RowByRowConnection();
+    if (!connection || FHandleStatic || FComputedColumns || connection->InTransaction())
+        return;
+    if (FParams->Count() == 0) {
+        FRowByRow = true;
+        return;
+    }
+    if (connection->RowByRowReader())  // another one: this statement's cursor is closed
+        return;
+    FRowByRow = WriteParamLiterals(FProcessedSQL, FMarkers, *FParams, DriverOrUnknown(GetDriver()), FLiteralSQL);
+}
+
+void TODBCCustomStatement::PrepareAgain() {
+    ForgetResultColumns();
+    if (!FStmtHandle)
+        FStmtHandle = AllocateHandle(FHandleStatic);
+    PrepareText(FStmtHandle.Get());
+    FHandleSQL = FProcessedSQL;
+    FHandleReusable = true;
+    FCheckResultTypes = DriverOrUnknown(GetDriver()).ResultTypesFixedByFirstRow;
+}
+
+SQLRETURN TODBCCustomStatement::ExecutePrepared() {
+    if (FHandleSQL != FProcessedSQL)
+        PrepareAgain();
+    if (FParams->Count() > 0) {
+        for (int n = 1; n <= FParams->Count(); ++n)
+            BindParam(n);
+        ParamsBinded = true;
+    }
+    return ExecuteInterruptibly(StatementConnection(), FStmtHandle.Get(),
+                                [this] { return ODBC().SQLExecute(FStmtHandle.Get()); });
+}
+
+// Runs FLiteralSQL on the statement's handle, which then holds no prepared
+// text; its columns are described anew.
+SQLRETURN TODBCCustomStatement::ExecuteLiteralSQL() {
+    ForgetResultColumns();
+    ODBC().SQLFreeStmt(FStmtHandle.Get(), SQL_RESET_PARAMS);
+    ParamsBinded = false;
+    FHandleSQL.clear();
+    FCheckResultTypes = false;
+    std::string text = FLiteralSQL;
+    return ExecuteInterruptibly(StatementConnection(), FStmtHandle.Get(), [&] {
+        return ODBC().SQLExecDirect(FStmtHandle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    });
+}
+
 void TODBCCustomStatement::Execute() {
     const auto start = std::chrono::steady_clock::now();
     DropStaleHandle();
@@ -401,27 +490,12 @@ void TODBCCustomStatement::Execute() {
     if (!FPrepared)
         Prepare();
     try {
-        if (FParams->Count() > 0) {
-            // The value given to the first of several same-named parameters
-            // reaches all of them.
-            for (int i = 0; i < FParams->Count(); ++i) {
-                const TODBCParam& first = (*FParams)[i];
-                for (int j = i + 1; j < FParams->Count(); ++j) {
-                    TODBCParam& later = (*FParams)[j];
-                    if (!SameText(first.Name(), later.Name()))
-                        continue;
-                    if (first.IsNull() && first.DataType() != ftUnknown)
-                        later.SetDataType(first.DataType());
-                    later.SetAsVariant(first.AsVariant());
-                }
-            }
-            for (int n = 1; n <= FParams->Count(); ++n)
-                BindParam(n);
-            ParamsBinded = true;
-        }
+        ShareSameNamedValues();
+        PlanRowByRow();
+        const bool literal = !FLiteralSQL.empty();
         FOpenCounter = FOpenCounter + 1 >= std::numeric_limits<std::int32_t>::max() ? 0 : FOpenCounter + 1;
         FLastPutDataPieces = 0;
-        SQLRETURN rc = ODBC().SQLExecute(FStmtHandle.Get());
+        SQLRETURN rc = literal ? ExecuteLiteralSQL() : ExecutePrepared();
         // Information messages before the result (row counts, prints) are
         // passed over; a result with columns is kept even with a warning.
         while (rc == SQL_SUCCESS_WITH_INFO) {
@@ -439,7 +513,7 @@ void TODBCCustomStatement::Execute() {
         if (FCursor->ColumnCount() > 0)
             FCursor->Open();
         if (std::exchange(FCheckResultTypes, false))
-            FHandleReusable = ResultColumnsFromTables();
+            FHandleReusable = ResultColumnsFromTables(FStmtHandle.Get());
         if (SQLMonitor().HooksRegistered() > 0) {
             const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
             std::string text = MonitorName() + "Execution Time : " + std::to_string(std::llround(elapsed.count())) +
@@ -447,15 +521,19 @@ void TODBCCustomStatement::Execute() {
             SQLLEN rows = -1;
             if (ODBCSucceeded(ODBC().SQLRowCount(FStmtHandle.Get(), &rows)) && rows >= 0)
                 text += "RowsAffected : " + std::to_string(rows) + "\n";
-            SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, FProcessedSQL, text + "\n" + FSQL.Text());
+            SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, literal ? FLiteralSQL : FProcessedSQL,
+                                text + "\n" + FSQL.Text());
         }
     } catch (EODBCError& error) {
+        FRowByRow = false;
+        const std::string& sent = FLiteralSQL.empty() ? FProcessedSQL : FLiteralSQL;
         if (SQLMonitor().HooksRegistered() > 0)
-            SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, FProcessedSQL,
+            SQLMonitor().LogSQL(this, TSQLMonitorAction::mExecute, sent,
                                 MonitorName() + "\n\rError message :" + error.Message() + "\n\n" + FSQL.Text());
         if (error.RetCode() == SQL_NO_DATA)
             return;
         Decorate(error, true);
+        error.SetProcessedSQL(TStringList(sent));
         throw;
     }
 }
@@ -471,12 +549,11 @@ void TODBCCustomStatement::ExecuteImediate() {
         ForgetResultColumns();  // what the handle held prepared gives way to this text
         FHandleSQL.clear();
     }
-    TODBCHandle handle;
-    if (ownHandle)
-        handle = AllocateHandle();
-    else
-        handle = FStmtHandle ? std::move(FStmtHandle) : AllocateHandle();
-    SQLRETURN rc = ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    const bool staticCursor = StaticCursorFor(text);
+    TODBCHandle handle = ownHandle ? AllocateHandle(staticCursor) : HandleFor(staticCursor);
+    SQLRETURN rc = ExecuteInterruptibly(StatementConnection(), handle.Get(), [&] {
+        return ODBC().SQLExecDirect(handle.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    });
     try {
         if (rc != SQL_NO_DATA)
             CheckODBC(rc, SQL_HANDLE_STMT, handle.Get());
@@ -488,7 +565,19 @@ void TODBCCustomStatement::ExecuteImediate() {
     if (!ownHandle) {
         ODBC().SQLFreeStmt(handle.Get(), SQL_CLOSE);
         FStmtHandle = std::move(handle);
+        FHandleStatic = staticCursor;
     }
+}
+
+bool TODBCCustomStatement::ReadingRowByRow() const { return FRowByRow && FCursor->Active() && !FCursor->Eof(); }
+
+std::string TODBCCustomStatement::Description() const {
+    const std::string text = Trim(FSQL.Text());
+    const std::string start = Utf8Copy(text, 0, 60);
+    std::string description = "the statement \"" + start + (start.size() < text.size() ? "...\"" : "\"");
+    if (!OwnerName.empty())
+        description += " (" + OwnerClass + " " + OwnerName + ")";
+    return description;
 }
 
 // The result columns stay bound: executed again, the handle fills them.
@@ -580,6 +669,7 @@ SQLHDBC TODBCStatement::GetConnectionHandle() {
 const TDriverTraits* TODBCStatement::ConnectionDriver() {
     return FConnection && FConnection->Connected() ? &FConnection->Driver() : nullptr;
 }
+
 
 void TODBCStatement::InternalPrepare() {
     if (!FConnection)

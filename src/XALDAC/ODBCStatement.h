@@ -1,6 +1,9 @@
 // The ODBC statement: SQL with :NAME parameters is turned into "?" markers,
 // prepared, its parameters described and bound, executed (long values sent
-// in pieces), and its result read through the owned cursor.
+// in pieces), and its result read through the owned cursor. On a connection
+// whose driver reads a result row by row only without parameters (see
+// TRowByRowReads) a query that may read so runs with its parameters written
+// into its text instead.
 #pragma once
 
 #include <sql.h>
@@ -78,10 +81,25 @@ public:
     // Pieces sent by the last data-at-execution transfer.
     int LastPutDataPieces() const { return FLastPutDataPieces; }
 
+    // The text the last execution sent with its parameters written in (""
+    // when it bound them).
+    const std::string& LiteralSQL() const { return FLiteralSQL; }
+    // Whether the open result may be read row by row by the driver (and is
+    // not at its end).
+    bool ReadingRowByRow() const;
+    // "the statement "<first characters of the SQL>"", with the owner's name.
+    std::string Description() const;
+
 protected:
     virtual SQLHDBC GetConnectionHandle() = 0;
     // The driver of the connection, when one is known (null otherwise).
     virtual const TDriverTraits* ConnectionDriver() { return nullptr; }
+    // The connection, when the statement knows it: a stop interrupts a
+    // statement of a known connection in flight.
+    virtual TODBCConnection* StatementConnection() { return nullptr; }
+    // That connection when its driver reads results row by row (see
+    // TRowByRowReads); null otherwise.
+    TODBCConnection* RowByRowConnection();
     virtual void InternalPrepare();
     // Forgets the prepared state; the parameters go too unless keepParams.
     // The handle stays, holding the text it was prepared with.
@@ -104,8 +122,14 @@ protected:
     void ProcessSQL();
     // Parses the SQL into fresh parameters that keep the values of the old ones.
     void ParseIntoParams();
-    // A new handle under the connection (remembered as the handle's connection).
-    TODBCHandle AllocateHandle();
+    // A new handle under the connection (remembered as the handle's
+    // connection), with a static cursor when asked.
+    TODBCHandle AllocateHandle(bool staticCursor = false);
+    // Whether a handle for text gets a static cursor (see TRowByRowReads).
+    bool StaticCursorFor(const std::string& text);
+    // The statement's handle when its cursor type is the one asked for (it
+    // is moved out), else a new handle.
+    TODBCHandle HandleFor(bool staticCursor);
     // What SQLDescribeParam said of each marker, asked once per SQLPrepare.
     struct TParamDescription {
         bool Described = false;
@@ -114,12 +138,26 @@ protected:
         SQLSMALLINT Digits = 0;
     };
     void DescribeParams(SQLHSTMT handle);
-    // Every result column comes straight from a table column (so its type is
-    // the declared one, not one taken from a row).
-    bool ResultColumnsFromTables() const;
+    // Every result column of the prepared or executed handle comes straight
+    // from a table column (so its type is the declared one, not one taken
+    // from a row).
+    static bool ResultColumnsFromTables(SQLHSTMT handle);
+    // SQLPrepare of the processed text on handle.
+    void PrepareText(SQLHSTMT handle);
     // The descriptions into the parameters (after every parse of the text).
     void ApplyParamDescriptions();
     void BindParam(int number);
+    // Copies the value given to the first of several same-named parameters
+    // to the others.
+    void ShareSameNamedValues();
+    // Decides whether this execution may be read row by row, and writes the
+    // parameters into the text (FLiteralSQL) when that makes it so.
+    void PlanRowByRow();
+    SQLRETURN ExecutePrepared();
+    SQLRETURN ExecuteLiteralSQL();
+    // Prepares the processed text again on the handle that ran a text with
+    // literals (the parameter descriptions of the text stand).
+    void PrepareAgain();
     void PutDataAtExecution();
     void Decorate(EODBCError& error, bool withValues) const;
     std::string MonitorName() const;
@@ -130,6 +168,9 @@ protected:
     // one is stored only once it did what it was for.
     TODBCHandle FStmtHandle;
     SQLHDBC FHandleConnection = nullptr;  // the connection handle FStmtHandle was allocated under
+    bool FHandleStatic = false;           // FStmtHandle was given a static cursor
+    bool FComputedColumns = false;        // its text is a SELECT with a computed column
+    std::string FComputedColumnsSQL;      // the last such text without parameters
     bool FSQLChanged = true;
     std::unique_ptr<TODBCCursor> FCursor;
     std::unique_ptr<TODBCParams> FParams;
@@ -149,6 +190,12 @@ protected:
     // handle executed again keeps those of its text.
     bool FDescribeResult = true;
     std::vector<TParamDescription> FParamDescriptions;
+    // The offset of each parameter's "?" in FProcessedSQL.
+    std::vector<size_t> FMarkers;
+    // Whether the last execution's result may be read row by row, and the
+    // text it ran with its parameters written in ("" when bound).
+    bool FRowByRow = false;
+    std::string FLiteralSQL;
     std::int32_t FOpenCounter = 0;
     std::int32_t FPrepareCounter = 0;
     int FLastPutDataPieces = 0;
@@ -165,6 +212,8 @@ public:
     void SetConnection(TODBCConnection* connection);
 
     bool ClientActive() const override { return IsCursorOpen(); }
+    bool ReadingRowByRow() const override { return TODBCCustomStatement::ReadingRowByRow(); }
+    std::string ClientDescription() const override { return Description(); }
     // Closes the cursor and frees the handle (the parameters stay): the
     // connection is about to disconnect, and some drivers refuse to while
     // statement handles exist.
@@ -174,6 +223,7 @@ public:
 protected:
     // Null without a connection; opens a closed connection.
     SQLHDBC GetConnectionHandle() override;
+    TODBCConnection* StatementConnection() override { return FConnection; }
     const TDriverTraits* ConnectionDriver() override;
     void InternalPrepare() override;
     bool HandleStale() const override;

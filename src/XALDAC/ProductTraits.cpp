@@ -98,6 +98,11 @@ constexpr std::uint64_t FirebirdIsolationDriver = (2ull << 32) | 150;
 
 constexpr TNamedValue SQLiteProfile[] = {{"Driver", "SQLite3"}, {"Timeout", "5000"}, {"JournalMode", "WAL"}};
 
+// The driver reads a forward-only SELECT row by row only with StepAPI on,
+// which is off unless a data source or the connection string turns it on;
+// without it every result is read whole into memory (see TRowByRowReads).
+constexpr TNamedValue SQLiteConnectParams[] = {{"StepAPI", "1"}};
+
 // The driver reports SQLite's result codes, with HY000 for most of them: the
 // message tells them apart.
 constexpr TTextClass SQLiteMessages[] = {
@@ -113,6 +118,11 @@ constexpr TTextClass SQLiteMessages[] = {
 };
 
 constexpr const char* SQLiteTableNotFound[] = {"no such table"};
+
+// The driver's catalogue call answers "no tables" when another process holds
+// the database locked; this statement fails with the lock instead, so a
+// locked database is never taken for one without tables.
+constexpr const char* SQLiteTableNamesSQL = "select name from sqlite_master where type = 'table'";
 
 // ---------------------------------------------------------------- PostgreSQL
 
@@ -231,11 +241,13 @@ const TProductTraits Products[] = {
      .Name = "DBSQLLite",
      .CompleteParams = CompleteSQLiteParams,
      .ProfileDefaults = SQLiteProfile,
+     .ConnectParams = SQLiteConnectParams,
      .LockTimeoutParam = "Timeout",
      .LockTimeoutSQL = "PRAGMA busy_timeout = ",
      .DialectRules = &SQLiteRules,
      .Generator = {.Kind = gkOwnTable},
      .TempTables = ConnectionTempTables("BLOB "),
+     .TableNamesSQL = SQLiteTableNamesSQL,
      .PrimaryKeys = SQLitePrimaryKeys,
      .ErrorMessages = SQLiteMessages,
      .TableNotFound = {.Messages = SQLiteTableNotFound}},

@@ -95,6 +95,9 @@ struct TProductTraits {
     void (*CompleteParams)(TStringList& params, TConnectionFields& fields) = nullptr;
     // The connection lines a settings-file profile starts with.
     std::span<const TNamedValue> ProfileDefaults = {};
+    // Lines the program sets on every connection to the product, whatever
+    // the connection lines say: options the data access relies on.
+    std::span<const TNamedValue> ConnectParams = {};
     // The driver reads a value in braces ({a;b}) whole; without them a
     // value holding ";" cannot be given at all.
     bool BracedConnectionValues = false;

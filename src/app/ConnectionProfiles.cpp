@@ -15,17 +15,18 @@ namespace {
 struct TProfileSection {
     TDatabaseType Type;
     TDBType Product;
+    const char* Name;
     const char* Section;
 };
 
 // In the order the sections are written.
 constexpr TProfileSection ProfileSections[] = {
-    {dtFirebird, DBFirebird, settings::SecODBCFirebird},
-    {dtMSSQL, DBMsSqlServer, settings::SecODBCMSSQL},
-    {dtOracle, DBOracle, settings::SecODBCOracle},
-    {dtSQLite, DBSQLLite, "ODBCSQLite"},
-    {dtPostgreSQL, DBPostgreSQL, "ODBCPostgreSQL"},
-    {dtMariaDB, DBMySql, "ODBCMariaDB"},
+    {dtFirebird, DBFirebird, "Firebird", settings::SecODBCFirebird},
+    {dtMSSQL, DBMsSqlServer, "SQL Server", settings::SecODBCMSSQL},
+    {dtOracle, DBOracle, "Oracle", settings::SecODBCOracle},
+    {dtSQLite, DBSQLLite, "SQLite", "ODBCSQLite"},
+    {dtPostgreSQL, DBPostgreSQL, "PostgreSQL", "ODBCPostgreSQL"},
+    {dtMariaDB, DBMySql, "MariaDB", "ODBCMariaDB"},
 };
 
 }  // namespace
@@ -35,7 +36,7 @@ const std::vector<TConnectionProfile>& ConnectionProfiles() {
         std::vector<TConnectionProfile> list;
         for (const TProfileSection& section : ProfileSections) {
             TConnectionProfile& profile =
-                list.emplace_back(TConnectionProfile{section.Type, section.Product, section.Section, {}});
+                list.emplace_back(TConnectionProfile{section.Type, section.Product, section.Name, section.Section, {}});
             for (const TNamedValue& line : ProductTraits(section.Product).ProfileDefaults)
                 profile.Defaults.push_back({line.Name, line.Value});
         }
@@ -48,6 +49,14 @@ const TConnectionProfile* ConnectionProfileOf(int type) {
     for (const TConnectionProfile& profile : ConnectionProfiles())
         if (profile.Type == type) return &profile;
     return nullptr;
+}
+
+void CheckDatabaseType(int type, std::string_view section) {
+    if (ConnectionProfileOf(type)) return;
+    std::string known;
+    for (const TConnectionProfile& profile : ConnectionProfiles())
+        known += (known.empty() ? "" : ", ") + std::to_string(profile.Type) + " " + profile.Name;
+    ThrowBadSetting(section, settings::KeyType, std::to_string(type), "is not a database type (known: " + known + ")");
 }
 
 void EnsureConnectionProfiles(const std::string& file) {

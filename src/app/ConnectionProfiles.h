@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "XALDAC/DACTypes.h"
@@ -33,6 +34,7 @@ struct TProfileKey {
 struct TConnectionProfile {
     TDatabaseType Type;
     TDBType Product;
+    std::string Name;  // the product as a person names it: "SQLite"
     std::string Section;
     std::vector<TProfileKey> Defaults;  // in the order they are written
 };
@@ -41,6 +43,10 @@ struct TConnectionProfile {
 const std::vector<TConnectionProfile>& ConnectionProfiles();
 // The profile of a type; null for an unknown type.
 const TConnectionProfile* ConnectionProfileOf(int type);
+
+// Raises the settings error for a TYPE of section (DATABASE, DEST_DATABASE)
+// that no profile has, naming the known types.
+void CheckDatabaseType(int type, std::string_view section);
 
 // Writes the default keys of every profile section that the settings file
 // (file "" the program's) does not have; existing sections stay as they are.

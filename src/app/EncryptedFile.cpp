@@ -112,8 +112,10 @@ void EncodeFile(const std::string& source, const std::string& destination) {
     LogOwnerNotice(WriteFileAtomic(destination, EncodeBytes(plain)));
 }
 
-bool DecodeToStream(const std::string& file, std::string& output) {
-    std::string bytes = ReadFileBytes(file);
+namespace {
+
+// DecodeToStream on bytes already read.
+bool DecodeBytesOf(const std::string& bytes, const std::string& file, std::string& output) {
     if (!HasEncryptedHeader(bytes)) return false;
     try {
         output = DecodeBytes(bytes);
@@ -123,15 +125,23 @@ bool DecodeToStream(const std::string& file, std::string& output) {
     return true;
 }
 
+}  // namespace
+
+bool DecodeToStream(const std::string& file, std::string& output) {
+    return DecodeBytesOf(ReadFileBytes(file), file, output);
+}
+
 void DecodeFileInPlace(const std::string& file) {
     std::string plain;
     if (DecodeToStream(file, plain)) LogOwnerNotice(WriteFileAtomic(file, plain));
 }
 
-std::string LoadScriptText(const std::string& file) {
+std::string LoadScriptText(const std::string& file) { return ScriptTextOfBytes(ReadFileBytes(file), file); }
+
+std::string ScriptTextOfBytes(const std::string& bytes, const std::string& file) {
     std::string decoded;
-    if (DecodeToStream(file, decoded)) return DecodeTextBytes(decoded);
-    return CrLfLines(DecodeTextBytes(ReadFileBytes(file)));
+    if (DecodeBytesOf(bytes, file, decoded)) return DecodeTextBytes(decoded);
+    return CrLfLines(DecodeTextBytes(bytes));
 }
 
 }  // namespace brevan

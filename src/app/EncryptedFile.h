@@ -37,6 +37,8 @@ void DecodeFileInPlace(const std::string& file);
 // The UTF-8 text of a script file in either form. A plain file's lines each
 // end in CR LF; its encoding follows the byte-order-mark rules of DecodeTextBytes.
 std::string LoadScriptText(const std::string& file);
+// The same from the bytes of a file already read; file names it in errors.
+std::string ScriptTextOfBytes(const std::string& bytes, const std::string& file);
 
 // The two halves on bytes in memory, for callers that already hold the file.
 std::string EncodeBytes(const std::string& plain);

@@ -36,10 +36,21 @@ bool IsPlainIdentifier(std::string_view name) {
 }
 
 // Letters, digits and "_", optionally in double quotes.
-bool IsTableIdentifier(const std::string& name) {
+bool IsIdentifier(std::string_view name) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        return IsPlainIdentifier(std::string_view(name).substr(1, name.size() - 2));
+        return IsPlainIdentifier(name.substr(1, name.size() - 2));
     return IsPlainIdentifier(name);
+}
+
+// An identifier, or two joined by "." (schema.table); a "." inside double
+// quotes is not a joint, and is refused with the rest of such a name.
+bool IsTableIdentifier(std::string_view name) {
+    bool quoted = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '"') quoted = !quoted;
+        if (name[i] == '.' && !quoted) return IsIdentifier(name.substr(0, i)) && IsIdentifier(name.substr(i + 1));
+    }
+    return IsIdentifier(name);
 }
 
 std::string UpdateSQL(const std::string& table) {
@@ -101,8 +112,20 @@ TLogTableTarget ParseLogTableValue(const std::string& scriptFile, const std::str
     target.ScriptName = fields.Count() > 1 ? Trim(fields[1]) : ExtractFileName(scriptFile);
     target.UpdateMode = fields.Count() > 2 && UpperCase(Trim(fields[2])) == "FALSE";
     if (!IsTableIdentifier(target.TableName))
-        throw Exception("Invalid log table name: " + target.TableName);
+        throw Exception("the table name \"" + target.TableName +
+                        "\" is not an identifier (letters, digits and \"_\", not starting with a digit; "
+                        "schema.table for a table of a schema)");
     return target;
+}
+
+void CheckLogTableValue(const std::string& scriptFile, const std::string& logTableValue) {
+    if (IsBlank(logTableValue))
+        return;
+    try {
+        ParseLogTableValue(scriptFile, logTableValue);
+    } catch (const std::exception& e) {
+        throw Exception("LOG_DB_TABLE \"" + Trim(logTableValue) + "\" in CONFIG: " + e.what());
+    }
 }
 
 void WriteLogToDB(const std::string& scriptFile, const std::string& logTableValue, const std::string& message,
@@ -124,7 +147,13 @@ void WriteLogToDB(const std::string& scriptFile, const std::string& logTableValu
         try {
             WriteEntry(target, {ExtractFileName(scriptFile), MaskSecrets(message), scriptDate});
         } catch (const std::exception& e) {
-            LogLines({ErrorHeader, SavingFailed, e.what()});
+            // The run's files were delivered: a log table that cannot take
+            // the row (a missing table, a column it lacks) is for a person
+            // to mend, and costs the run nothing.
+            const std::string warning = "the log table " + target.TableName +
+                                        " did not get the row of this run (the files were delivered): " + e.what();
+            WriteLog("Warning: " + ExtractFileName(scriptFile) + ": " + warning);
+            WriteWarningLine(scriptFile, warning);
         }
     } catch (...) {
         // Only a failure that is no exception at all (or a bad allocation

@@ -107,7 +107,8 @@ TRunSettings LoadRunSettings(const std::string& settingsFile, const std::string&
     const TDateTime today = std::trunc(Now());
     for (const TKeyRow& row : kRunKeys)
         row.Store(settings, ReadKey(ini, row, today));
-    if (SameText(settings.OutputDir, ks::DefOutput))
+    // An empty OUTPUT is the default folder too, never the current folder itself.
+    if (IsBlank(settings.OutputDir) || SameText(Trim(settings.OutputDir), ks::DefOutput))
         settings.OutputDir = IncludeTrailingPathDelimiter(currentDir) + "output";
     // Any section may be a script's own rounding section.
     for (const std::string& section : ini.ReadSections())

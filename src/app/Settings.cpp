@@ -168,12 +168,17 @@ std::string TrimmedValue(const TIniFile& ini, std::string_view section, std::str
 
 }  // namespace
 
+bool IsWindowDay(double day) { return std::isfinite(day) && day >= FirstWindowDay && day < LastWindowDay + 1; }
+
+std::string WindowDaysText() { return "a day number from 1 (31 December 1899) to 2958465 (31 December 9999)"; }
+
 double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay) {
     const std::string text = TrimmedValue(ini, section, key);
     if (text.empty()) return defaultDay;
     double day = 0;
     if (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day))
         ThrowBadSetting(section, key, text, "is not a day number");
+    if (!IsWindowDay(day)) ThrowBadSetting(section, key, text, "is not " + WindowDaysText());
     return std::trunc(day);
 }
 

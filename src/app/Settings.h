@@ -56,9 +56,18 @@ std::int64_t ReadIntegerSetting(std::string_view section, std::string_view key, 
                                 const std::string& file = "");
 std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view def,
                             const std::string& file = "");
-// A date stored as a day number; a fractional part is cut to whole days. A
-// missing or empty value gives defaultDay; any other value that is not a
-// number raises, so a damaged date window is never replaced by a guess.
+// The days a date window may hold: 1 (31 December 1899) to 2958465 (31
+// December 9999), the last day a date can have.
+constexpr double FirstWindowDay = 1;
+constexpr double LastWindowDay = 2958465;
+bool IsWindowDay(double day);
+// "a day number from 1 (31 December 1899) to 2958465 (31 December 9999)"
+std::string WindowDaysText();
+
+// A day of the date window, stored as a day number; a fractional part is cut
+// to whole days. A missing or empty value gives defaultDay; any other value
+// that is not such a day (not a number, or outside the days above) raises,
+// so a damaged date window is never replaced by a guess.
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,
                       const std::string& file = "");
 double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay);

@@ -3,10 +3,15 @@
 #include "app/EncryptedFile.h"
 #include "query/Sections.h"
 #include "rtl/Exception.h"
+#include "rtl/FileDescriptor.h"
 #include "rtl/Files.h"
 #include "rtl/StrUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevan {
 
@@ -17,9 +22,61 @@ std::string PrepareDefinitionText(std::string text) {
     return text;
 }
 
+namespace {
+
+// What a path that is no regular file names, for the message that refuses it.
+const char* KindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
+}
+
+// Why a script path that cannot be opened is missing: a dangling link says
+// where it points.
+std::string NotFoundText(const std::string& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return "File \"" + file + "\" not found: it is a symbolic link to \"" + target + "\", which does not exist";
+    }
+    return "File \"" + file + "\" not found.";
+}
+
+// The bytes of a script file. Only a path that resolves to a regular file is
+// read: opening does not wait (a FIFO with no writer would hold the run
+// forever), and what was opened is checked before anything is read.
+std::string ReadScriptBytes(const std::string& file) {
+    TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        if (errno == ENOENT) throw EFileError(NotFoundText(file));
+        throw EFileError(SystemErrorText("Cannot open file", file));
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) throw EFileError(SystemErrorText("Cannot read file", file));
+    if (S_ISDIR(st.st_mode)) throw EFileError("File \"" + file + "\" is a folder, not a script file");
+    if (!S_ISREG(st.st_mode))
+        throw EFileError("File \"" + file + "\" is not a regular file (" + KindOfFile(st.st_mode) +
+                         "), so it is not read as a script");
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EFileError(SystemErrorText("Cannot read file", file));
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
 std::string LoadScriptDefinition(const std::string& file) {
-    if (!FileExists(file)) throw EFileError("File \"" + file + "\" not found.");
-    return PrepareDefinitionText(LoadScriptText(file));
+    return PrepareDefinitionText(ScriptTextOfBytes(ReadScriptBytes(file), file));
 }
 
 namespace {

@@ -18,7 +18,9 @@ std::string PrepareDefinitionText(std::string text);
 
 // Loads a script file in either form (LoadScriptText) and prepares its
 // definition text. Raises EFileError "File \"<file>\" not found." when the
-// file does not exist.
+// file does not exist (naming the target of a dangling link), and an
+// EFileError naming what it is when the path resolves to no regular file (a
+// folder, a FIFO, a device): such a path is never read, so it never blocks.
 std::string LoadScriptDefinition(const std::string& file);
 
 // The value of a CONFIG key: the trimmed text of the key's section nested in

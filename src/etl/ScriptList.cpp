@@ -1,9 +1,11 @@
 #include "etl/ScriptList.h"
 
 #include "AppCommon/UDBCommon.h"
+#include "XALDAC/DACErrorInfo.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
 #include "XALDAC/ODBCError.h"
+#include "XALDAC/ProductTraits.h"
 #include "app/OperatorHooks.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
@@ -74,6 +76,7 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     FSettings = &settings;
     if (AppDatabase() == FDatabase.get()) SetAppDatabase(nullptr);
     FDatabase->Close();
+    CheckDatabaseType(settings.Source.Type, settings::SecDatabase);
     EnsureConnectionProfiles(settings.SettingsFile);
     ApplyConnectionProfile(*FDatabase, settings.Source.Type, settings.Source.Server, settings.Source.Database,
                            settings.SettingsFile);
@@ -83,8 +86,19 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     // missing one, and the run would export nothing from it.
     if (settings.Source.Type == dtSQLite && !FileExists(FDatabase->DatabaseName))
         throw Exception("The SQLite database \"" + FDatabase->DatabaseName + "\" ([DATABASE] DATABASE) does not exist");
-    FDatabase->Open();
-    LoadStores(ParseSelectedStores(settings.SelectedStores, "[PARAMS] SELECTED_STORES"));
+    const std::vector<std::string> selected = ParseSelectedStores(settings.SelectedStores, "[PARAMS] SELECTED_STORES");
+    try {
+        FDatabase->Open();
+        LoadStores(selected);
+    } catch (const EODBCError& error) {
+        // A database another process holds locked is the run's error, and
+        // it says so first. A failed connect leaves no product to ask, so
+        // the profile's product tells a lock from other failures.
+        const TProductTraits& product = ProductTraits(ConnectionProfileOf(settings.Source.Type)->Product);
+        if (ClassifyError(product, error) != ecLock) throw;
+        throw Exception("The store database \"" + FDatabase->DatabaseName +
+                        "\" is locked by another process or transaction: " + error.what());
+    }
     SetAppDatabase(FDatabase.get());
 }
 
@@ -201,10 +215,12 @@ void TScriptList::LogWindowKept() {
 TScriptList::TScriptOutcome TScriptList::RunScript(const std::string& file) {
     auto script = std::make_unique<TExportScript>();
     script->SetDatabase(FDatabase.get());
-    script->SetScriptName(file);
     script->Progress = Progress;
     script->Cancel = Cancel;
+    // A script that cannot be read (missing, a folder, a FIFO, damaged) fails
+    // alone: the scripts after it still run.
     try {
+        script->SetScriptName(file);
         switch (AskDeclaredParams(*script, file)) {
         case TDeclaredParams::dpCancelled:
             return TScriptOutcome::soCancelled;

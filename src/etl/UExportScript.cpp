@@ -4,6 +4,7 @@
 #include "XALDAC/DACDatabase.h"
 #include "app/LogTable.h"
 #include "app/RunLog.h"
+#include "app/Settings.h"
 #include "etl/ScriptFile.h"
 #include "etl/ScriptSections.h"
 #include "export/RowPlace.h"
@@ -11,6 +12,9 @@
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/FormatDateTime.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Process.h"
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
@@ -58,6 +62,29 @@ std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
         columns.push_back({name, IsLargeColumn(info.DataType)});
     }
     return columns;
+}
+
+// A day of a script that separates by day: DATAINI or DATAFIM as the run
+// gives it (a date), or as the command line does (a date as text, in the
+// run's short date format or yyyy-mm-dd). A day outside the calendar's days
+// would make no pass, or hundreds of thousands of them.
+int PassDay(const TDACParams& params, const char* name, const TFormatSettings& formats) {
+    const TDACParam& param = params.ParamByName(name);
+    const bool given = param.DataType() == ftString;
+    const std::string text = given ? Trim(param.AsString()) : std::string();
+    TDateTime day = 0;
+    bool isDate = false;
+    if (given) {
+        isDate = TryStrToDate(text, day, formats) || TryStrToDate(text, day, CFormatSettings());
+    } else if (!param.IsNull()) {
+        day = param.AsVariant().AsDouble();
+        isDate = true;
+    }
+    if (!isDate || !IsWindowDay(day))
+        throw Exception("The parameter " + std::string(name) + " \"" + (given ? text : FloatToStr(day, CFormats())) +
+                        "\"" + (given ? " of the command line" : "") +
+                        " is not a day of a date window (31 December 1899 to 31 December 9999)");
+    return static_cast<int>(std::trunc(day));
 }
 
 std::uintmax_t FileSizeOf(const std::string& path) {
@@ -108,6 +135,7 @@ void TExportScript::ReadConfig() {
     FileByDay = config.FileByDay;
     FProgramAfterFile = config.ExecuteAfterFile ? *config.ExecuteAfterFile : FSettings->ExecuteAfterFile;
     GroupSQLText = config.GroupSQLText;
+    CheckLogTableValue(FScriptName, config.LogToDB);
     logtodb = config.LogToDB;
 }
 
@@ -190,8 +218,8 @@ void TExportScript::RunDays() {
 
     int firstDay = 1, lastDay = 1;
     if (FileByDay) {
-        firstDay = static_cast<int>(std::trunc(FParams.ParamByName("DATAINI").AsVariant().AsDouble()));
-        lastDay = static_cast<int>(std::trunc(FParams.ParamByName("DATAFIM").AsVariant().AsDouble()));
+        firstDay = PassDay(FParams, "DATAINI", FSettings->Formats);
+        lastDay = PassDay(FParams, "DATAFIM", FSettings->Formats);
     }
     FDayInProcess = 0;
     RDM->SetUnidirectional(true);
@@ -231,6 +259,8 @@ void TExportScript::RunDays() {
 void TExportScript::SetDayParams(int day) {
     for (const char* name : {"DATAINI", "DATAFIM"}) {
         TDACParam& param = FParams.ParamByName(name);
+        // A day the command line gave is text until its pass makes it a date.
+        if (param.DataType() != ftDate) param.SetDataType(ftDate);
         param.SetValue(Variant::FromDate(day));
     }
     HandParamsToDataSets();

@@ -15,19 +15,26 @@ std::string NormalPath(const std::string& path) {
     return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// An output that is a symbolic link is refused: a link in the output folder
+// must not have a file elsewhere overwritten. A new output is made as any new
+// file is, 0666 less the umask: the run's user decides who may read it.
+std::unique_ptr<TAtomicOutputFile> OpenOutput(const std::string& path) {
+    return std::make_unique<TAtomicOutputFile>(path, 0666, TLinkTarget::Refuse);
+}
+
 }  // namespace
 
 void TExportOutput::Write(std::string_view bytes) {
     if (FPath.empty())
         return;
     if (!FFile)
-        FFile = std::make_unique<TAtomicOutputFile>(FPath);
+        FFile = OpenOutput(FPath);
     FFile->Write(bytes);
 }
 
 void TExportOutput::Commit() {
     if (!FFile)
-        FFile = std::make_unique<TAtomicOutputFile>(FPath);
+        FFile = OpenOutput(FPath);
     FFile->Commit();
     FFile.reset();
 }

@@ -27,7 +27,8 @@ public:
 // One output of a writer. The file is created (under a temporary name) with
 // the first bytes; until Commit, the file of that name is untouched, and
 // destroying the output removes the temporary file. An empty path discards
-// the bytes (a dataset that has no file of its own).
+// the bytes (a dataset that has no file of its own). A path that is a
+// symbolic link is refused (EFileError naming it) before anything is written.
 class TExportOutput : public TByteSink {
 public:
     explicit TExportOutput(std::string path) : FPath(std::move(path)) {}

@@ -87,6 +87,68 @@ void MakeFileNameSafe(std::span<char> text) {
             c = '_';
 }
 
+// The entries of a FILENAME template, split the way a ";"-delimited list is
+// read (blanks separate too, double quotes keep an entry whole), with the
+// split made in the template's own text only: a placeholder is one opaque
+// piece of its entry, so what a value holds never splits a name.
+std::vector<TLineTemplate> SplitFileNameEntries(const TLineTemplate& parts) {
+    struct TPiece {
+        char Char = 0;
+        const TTemplatePart* Placeholder = nullptr;
+    };
+    std::vector<TPiece> pieces;
+    for (const TTemplatePart& part : parts) {
+        if (part.Kind != TTemplatePart::TKind::Text) {
+            pieces.push_back({0, &part});
+            continue;
+        }
+        for (char c : part.Text) pieces.push_back({c, nullptr});
+    }
+    auto is = [&](size_t i, char c) { return !pieces[i].Placeholder && pieces[i].Char == c; };
+    auto blank = [&](size_t i) { return !pieces[i].Placeholder && pieces[i].Char != 0 && IsBlankByte(pieces[i].Char); };
+    auto add = [](TLineTemplate& entry, const TPiece& piece) {
+        if (piece.Placeholder) {
+            entry.push_back(*piece.Placeholder);
+        } else {
+            if (entry.empty() || entry.back().Kind != TTemplatePart::TKind::Text) entry.emplace_back();
+            entry.back().Text += piece.Char;
+        }
+    };
+
+    std::vector<TLineTemplate> entries;
+    const size_t n = pieces.size();
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < n && blank(at)) ++at;
+    };
+    skipBlanks();
+    while (at < n) {
+        TLineTemplate& entry = entries.emplace_back();
+        if (is(at, '"')) {
+            for (++at; at < n; ++at) {
+                if (is(at, '"')) {
+                    if (at + 1 < n && is(at + 1, '"')) {
+                        add(entry, pieces[++at]);
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                add(entry, pieces[at]);
+            }
+        } else {
+            for (; at < n && !is(at, ';') && !blank(at); ++at) add(entry, pieces[at]);
+        }
+        skipBlanks();
+        if (at < n && is(at, ';')) {
+            if (at + 1 == n) entries.emplace_back();
+            ++at;
+            skipBlanks();
+        }
+    }
+    return entries;
+}
+
 // Upper-case kinds fill the leading blanks of fixed-width values with zeros.
 void FillWithZeros(std::string& text) {
     for (size_t i = 0; i + 1 < text.size() && text[i] == ' '; ++i)
@@ -250,8 +312,8 @@ TLineTemplates::TLineTemplates(const TFormatSettings& runFormats, const std::str
     Formats.CurrencyString.clear();
 }
 
-std::string TLineTemplates::ExpandFileName(std::string_view lineTemplate, const TRowValues& values,
-                                           const TDataSet* dataSet) {
+std::vector<std::string> TLineTemplates::ExpandFileNames(std::string_view text, const TRowValues& values,
+                                                         const TDataSet* dataSet) {
     struct TFileNameMode {
         TLineTemplates& Templates;
         std::string SavedSeparator;
@@ -264,7 +326,12 @@ std::string TLineTemplates::ExpandFileName(std::string_view lineTemplate, const 
             Templates.FFileNamePlaceholders = false;
         }
     } mode(*this);
-    return Expand(lineTemplate, values, dataSet);
+    std::vector<std::string> names;
+    for (const TLineTemplate& entry : SplitFileNameEntries(Parse(text, dataSet))) {
+        std::string& name = names.emplace_back();
+        Append(name, entry, values, dataSet);
+    }
+    return names;
 }
 
 std::string TLineTemplates::Expand(std::string_view lineTemplate, const TRowValues& values,

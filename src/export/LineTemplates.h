@@ -76,8 +76,13 @@ public:
     void Append(std::string& line, const TLineTemplate& parts, const TRowValues& values, const TDataSet* dataSet,
                 const TRowPlace* row = nullptr);
     std::string Expand(std::string_view lineTemplate, const TRowValues& values, const TDataSet* dataSet);
-    // A file name: no separators, and placeholder text that cannot leave the folder.
-    std::string ExpandFileName(std::string_view lineTemplate, const TRowValues& values, const TDataSet* dataSet);
+    // The file names of a FILENAME text: its entries, split at ";" and
+    // blanks written in the text (an entry in double quotes keeps them, a
+    // doubled quote standing for one), each expanded with the row's values.
+    // A placeholder's text is never split, and it cannot leave the folder:
+    // "/", "\\" and control characters in it become "_".
+    std::vector<std::string> ExpandFileNames(std::string_view text, const TRowValues& values,
+                                             const TDataSet* dataSet);
 
     // The numbers taken since the last call are stored, or given back.
     void SaveCounters() { FCounters.Save(); }

@@ -3,6 +3,7 @@
 #include "XALDAC/DACLog.h"
 #include "XALDAC/DACSQL.h"
 #include "app/ConnectionProfiles.h"
+#include "app/SettingsKeys.h"
 #include "export/RowPlace.h"
 #include "rtl/StrUtils.h"
 
@@ -82,6 +83,7 @@ void TDBExporter::ConnectDestination() {
     const TDatabaseSettings& destination = Settings().Destination;
     if (destination.Database.empty() && !destination.TypeGiven)
         throw Exception("Destination database not set.");
+    CheckDatabaseType(destination.Type, settings::SecDestDatabase);
     ApplyConnectionProfile(*DestinationDB, destination.Type, destination.Server, destination.Database,
                            Settings().SettingsFile);
     DestinationDB->Open();

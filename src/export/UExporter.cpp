@@ -61,14 +61,10 @@ void TBaseExporter::ReadConfiguration() {
         FOutputDir = ConfigValue("OUTPUTDIR");
     FHttp = HasKey("HTTP") && ConfigValue("HTTP") == "TRUE";
 
-    TStringList entries;
-    entries.Delimiter = ';';
-    entries.QuoteChar = '"';
-    entries.SetDelimitedText(ExpandFileNames(fileName));
     FFileNames.Clear();
     FFileNameIndex.clear();
-    for (int i = 0; i < entries.Count(); ++i)
-        if (std::string entry = Trim(entries[i]); !entry.empty()) {
+    for (const std::string& name : ExpandFileNames(fileName))
+        if (std::string entry = Trim(name); !entry.empty()) {
             FFileNameIndex.try_emplace(AnsiUpperCase(entry), FFileNames.Count());
             FFileNames.Add(std::move(entry));
         }
@@ -82,11 +78,11 @@ void TBaseExporter::ReadConfiguration() {
     formats.ShortDateFormat = ConfigValueDef("SHORTDATEFORMAT", formats.ShortDateFormat);
 }
 
-std::string TBaseExporter::ExpandFileNames(const std::string& text) {
+std::vector<std::string> TBaseExporter::ExpandFileNames(const std::string& text) {
     TRowValues values;
     if (FGroupDataSet && FGroupDataSet->Active())
         FillRowValues(*FGroupDataSet, values, TRowPlace{"the grouping statement"});
-    return FTemplates.ExpandFileName(text, values, FGroupDataSet);
+    return FTemplates.ExpandFileNames(text, values, FGroupDataSet);
 }
 
 std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {

@@ -47,8 +47,9 @@ public:
     virtual void ReadConfiguration();
     virtual void Execute();
 
-    // FILENAME's text with its placeholders filled from the grouping row.
-    std::string ExpandFileNames(const std::string& text);
+    // FILENAME's entries with their placeholders filled from the grouping
+    // row; a value stays whole, whatever blanks or ";" it holds.
+    std::vector<std::string> ExpandFileNames(const std::string& text);
     // The output path of a dataset (or, with one output for all, of every
     // dataset); "" when that dataset gets no file.
     std::string FileNameFor(const std::string& dataSetName) const;

@@ -37,6 +37,14 @@ std::string FollowLinks(const std::string& path) {
     throw EFileError(SystemErrorText("Cannot write file", path));
 }
 
+// Raises when path is itself a symbolic link, naming it and where it points.
+void RefuseLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    throw EFileError("Cannot write file \"" + path + "\": it is a symbolic link (to \"" +
+                     ReadLink(path, static_cast<size_t>(st.st_size)) + "\"); an output file may not be a link");
+}
+
 // Makes a rename inside folder durable; a folder that cannot be opened is left as it is.
 void SyncFolder(const std::string& file) {
     std::string folder = ExtractFilePath(file);
@@ -46,17 +54,24 @@ void SyncFolder(const std::string& file) {
 
 }  // namespace
 
-TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode)
-    : path_(path), target_(FollowLinks(path)) {
-    mode_t mode = InspectTarget(newFileMode);
+TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode, TLinkTarget links)
+    : path_(path) {
+    if (links == TLinkTarget::Refuse) RefuseLink(path);
+    // A link put in its place after the check is replaced by the rename,
+    // never written through: the rename goes to the name, not to a link's end.
+    target_ = links == TLinkTarget::Follow ? FollowLinks(path) : path;
+    const std::optional<mode_t> oldMode = InspectTarget();
     temp_ = target_ + ".tmp.XXXXXX";
     RemoveAbandonedTemporaryFiles(temp_);
-    TFileDescriptor fd(CreateTemporaryFile(temp_));
+    // A new file is created with its mode, so the umask applies; a
+    // replacement starts private and takes the old file's mode below.
+    TFileDescriptor fd(CreateTemporaryFile(temp_, oldMode ? 0600 : newFileMode));
     if (!fd.IsOpen()) throw EFileError(SystemErrorText("Cannot create file", path_));
     file_ = TBufferedFile(std::move(fd), path_);
     try {
         PrepareOwnership();
-        if (::fchmod(Descriptor(), mode) != 0) throw EFileError(SystemErrorText("Cannot write file", path_));
+        if (oldMode && ::fchmod(Descriptor(), *oldMode) != 0)
+            throw EFileError(SystemErrorText("Cannot write file", path_));
     } catch (...) {
         file_.File().Reset();
         DeleteTemporaryFile(temp_);
@@ -65,11 +80,11 @@ TAtomicOutputFile::TAtomicOutputFile(const std::string& path, mode_t newFileMode
 }
 
 // Refuses a target that is not a regular file or that the user may not write;
-// returns the mode the new content gets (the old file's, else newFileMode).
-mode_t TAtomicOutputFile::InspectTarget(mode_t newFileMode) {
+// returns the old file's mode, or nothing when there is no old file.
+std::optional<mode_t> TAtomicOutputFile::InspectTarget() {
     struct stat st {};
     if (::stat(target_.c_str(), &st) != 0) {
-        if (errno == ENOENT) return newFileMode;
+        if (errno == ENOENT) return std::nullopt;
         throw EFileError(SystemErrorText("Cannot write file", path_));
     }
     if (!S_ISREG(st.st_mode)) throw EFileError("Cannot write file \"" + path_ + "\": not a regular file");
@@ -77,7 +92,7 @@ mode_t TAtomicOutputFile::InspectTarget(mode_t newFileMode) {
     exists_ = true;
     uid_ = st.st_uid;
     gid_ = st.st_gid;
-    return st.st_mode & 07777;
+    return static_cast<mode_t>(st.st_mode & 07777);
 }
 
 TAtomicOutputFile::~TAtomicOutputFile() {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace brevan {
 
@@ -30,6 +31,16 @@ std::mutex& OnStopLock() {
 std::function<void(const char*)>& OnStop() {
     static auto* onStop = new std::function<void(const char*)>;
     return *onStop;
+}
+
+std::mutex& InterruptsLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<TInterruptOnStop*>& Interrupts() {
+    static auto* interrupts = new std::vector<TInterruptOnStop*>;
+    return *interrupts;
 }
 
 const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
@@ -66,6 +77,7 @@ void WatchSignals() {
         if (n <= 0) return;
         ++received;
         if (received > 1 || checkScopes.load() == 0) EndProcess(stopSignal.load());
+        InterruptCallsInFlight();
     }
 }
 
@@ -103,6 +115,28 @@ void EndIfStopRequested() {
     // temporary-file registry; after a stop honoured by the running code, it
     // ends the process itself.
     if (StopRequested()) EndProcess(stopSignal.load());
+}
+
+TInterruptOnStop::TInterruptOnStop(std::function<void()> interrupt) : FInterrupt(std::move(interrupt)) {
+    std::lock_guard guard(InterruptsLock());
+    Interrupts().push_back(this);
+}
+
+// Taking the lock waits for an interrupt of this object that is running.
+TInterruptOnStop::~TInterruptOnStop() {
+    std::lock_guard guard(InterruptsLock());
+    std::erase(Interrupts(), this);
+}
+
+void InterruptCallsInFlight() noexcept {
+    std::lock_guard guard(InterruptsLock());
+    for (TInterruptOnStop* interrupt : Interrupts()) {
+        try {
+            interrupt->FInterrupt();
+        } catch (...) {
+            // The run still stops at its next safe point.
+        }
+    }
 }
 
 TStopCheckScope::TStopCheckScope() { ++checkScopes; }

@@ -26,6 +26,26 @@ void ThrowIfStopRequested();
 // progress decides the exit code.
 void EndIfStopRequested();
 
+// While alive, the first stop signal also calls interrupt, once, on the
+// watcher thread: a call that would block the run past its safe points (an
+// SQL statement in flight) is asked to end. interrupt must be safe to call
+// from another thread while that call is in progress; it is never called
+// after the destructor has returned.
+class TInterruptOnStop {
+public:
+    explicit TInterruptOnStop(std::function<void()> interrupt);
+    ~TInterruptOnStop();
+    TInterruptOnStop(const TInterruptOnStop&) = delete;
+    TInterruptOnStop& operator=(const TInterruptOnStop&) = delete;
+
+private:
+    std::function<void()> FInterrupt;
+    friend void InterruptCallsInFlight() noexcept;
+};
+
+// Calls every live interrupt (the watcher does so on the first stop signal).
+void InterruptCallsInFlight() noexcept;
+
 // While alive, the first stop signal is left to the running code to honour.
 class TStopCheckScope {
 public:

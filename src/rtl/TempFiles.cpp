@@ -51,7 +51,17 @@ std::string RandomTempName(const std::string& folder) {
 constexpr int kMaxCreateAttempts = 100;
 constexpr size_t kRandomPartLength = 6;  // the "XXXXXX" of a pattern
 
-// Whether name is namePrefix followed by the six letters or digits mkostemp puts there.
+// Six letters and digits, for the "XXXXXX" of a pattern.
+std::string RandomNamePart() {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    std::string part(kRandomPartLength, '\0');
+    for (char& c : part) c = kChars[pick(random)];
+    return part;
+}
+
+// Whether name is namePrefix followed by the six letters or digits of RandomNamePart.
 bool IsNameFromPattern(const std::string& name, const std::string& namePrefix) {
     if (name.size() != namePrefix.size() + kRandomPartLength || name.compare(0, namePrefix.size(), namePrefix) != 0)
         return false;
@@ -61,15 +71,21 @@ bool IsNameFromPattern(const std::string& name, const std::string& namePrefix) {
 
 }  // namespace
 
-int CreateTemporaryFile(std::string& path) {
+int CreateTemporaryFile(std::string& path, mode_t mode) {
     TRegistry& registry = Registry();
     std::lock_guard guard(registry.lock);
-    const std::string pattern = path;
+    if (!path.ends_with("XXXXXX")) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string prefix = path.substr(0, path.size() - kRandomPartLength);
     for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt) {
-        path = pattern;
-        int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        path = prefix + RandomNamePart();
+        // open, not mkostemp: a new file gets mode less the umask, like any other.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        // Between mkostemp and flock another process may take the new file for
+        // Between open and flock another process may take the new file for
         // an abandoned one and unlink it: then the name is given up for another.
         struct stat st {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {

@@ -4,15 +4,18 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace brevan {
 
-// Creates a new file from a mkstemp pattern ("...XXXXXX"), exclusively, with
-// mode 0600, and registers it; returns the open descriptor and fills in path.
-// The descriptor holds an exclusive flock on the file for as long as it is
-// open, which tells a live writer's file from one a killed process left.
-// Returns -1 and sets errno when the file cannot be created.
-int CreateTemporaryFile(std::string& path);
+// Creates a new file from a mkstemp pattern ("...XXXXXX": six random letters
+// and digits replace the X), exclusively, with mode (less the process's
+// umask, as for any new file), and registers it; returns the open descriptor,
+// open for reading and writing, and fills in path. The descriptor holds an
+// exclusive flock on the file for as long as it is open, which tells a live
+// writer's file from one a killed process left. Returns -1 and sets errno
+// when the file cannot be created.
+int CreateTemporaryFile(std::string& path, mode_t mode = 0600);
 
 // Unlinks the files named after pattern (a CreateTemporaryFile pattern) in
 // its folder that no open descriptor locks any more: what a process killed

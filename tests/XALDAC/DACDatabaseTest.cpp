@@ -203,6 +203,33 @@ TEST_P(DACDatabaseTest, AMissingTableIsToldApartFromOtherFailures) {
     }
 }
 
+// Another connection holds the SQLite file in an exclusive lock: reading the
+// catalogue fails with the lock instead of answering "no tables", so a
+// locked database is never taken for an empty one.
+TEST(DACDatabase, ALockedSQLiteDatabaseIsNotOneWithoutTables) {
+    test::UseTestODBCConfig();
+    test::TSQLiteDatabase file;
+    TDACDatabase holder, reader;
+    for (TDACDatabase* database : {&holder, &reader}) {
+        TStringList lines = file.Params();
+        lines.Add("Timeout=100");
+        database->LoginPrompt = false;
+        database->SetParams(lines);
+    }
+    holder.Open();
+    ExecuteText(holder, "CREATE TABLE present_t (ID INTEGER)");
+    reader.Open();
+    ExecuteText(holder, "BEGIN EXCLUSIVE");
+    try {
+        reader.TableExist("present_t", true);
+        ADD_FAILURE() << "the catalogue was read from a locked database";
+    } catch (const EODBCError& error) {
+        EXPECT_EQ(reader.ErrorClass(error), ecLock) << error.what();
+    }
+    ExecuteText(holder, "COMMIT");
+    EXPECT_TRUE(reader.TableExist("present_t", true));
+}
+
 TEST(DACDatabase, UnknownOrMissingDriverIsUnspecified) {
     test::UseTestODBCConfig();
     for (const char* lines : {"DRIVER=No Such Driver\r\nDatabase=x", "Database=x"}) {

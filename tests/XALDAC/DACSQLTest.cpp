@@ -5,6 +5,11 @@
 #include "DACTestSupport.h"
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
+#include "rtl/StopSignals.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace brevan {
 namespace {
@@ -78,6 +83,37 @@ TEST(DACSQL, WithoutTransactionThereIsNoConnection) {
     TDACSQL sql;
     sql.SetSQLText("SELECT 1");
     EXPECT_THROW(sql.ExecQuery(), EDatabaseError);
+}
+
+// A statement that never ends is interrupted from another thread, as a stop
+// of the run does it (on SQLite through an idle statement of the same
+// connection, since the driver's cancel closes the statement it is given).
+// It then fails, or (MariaDB's driver) comes back without its row: never
+// with a count. A run never trusts such a result: the stop that interrupted
+// it is raised as soon as the statement returns.
+TEST_P(DACSQLTest, AStatementInFlightIsInterruptedFromAnotherThread) {
+    const bool mariadb = GetParam().Name == std::string("MariaDB");
+    const std::string sql = std::string(mariadb ? "SET STATEMENT max_recursive_iterations = 4294967295 FOR " : "") +
+                            "with recursive n(i) as (select 1 union all select i + 1 from n) select count(*) from n";
+    std::atomic<bool> ended{false};
+    std::string outcome;
+    std::thread runner([&] {
+        try {
+            TDACSQL statement(FDatabase.get(), nullptr, sql);
+            statement.ExecQuery();
+            outcome = statement.Eof() ? "no row" : "count " + statement.Fields(0).AsString();
+        } catch (const std::exception&) {
+            outcome = "failed";
+        }
+        ended = true;
+    });
+    // Interrupts until the statement has started and given up (no time is asserted).
+    while (!ended) {
+        InterruptCallsInFlight();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    runner.join();
+    EXPECT_EQ(outcome, mariadb ? "no row" : "failed");
 }
 
 }  // namespace

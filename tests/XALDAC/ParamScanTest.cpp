@@ -21,6 +21,21 @@ TEST_P(ParamScan, ProcessedTextAndNames) {
     EXPECT_EQ(TranslateParamMarkers(c.Sql, &names), c.Processed);
     EXPECT_EQ(names, c.Names);
     EXPECT_EQ(TranslateParamMarkers(c.Sql, nullptr), c.Processed);
+    // Where each parameter's "?" is, for the literals written in its place.
+    std::vector<size_t> positions;
+    TranslateParamMarkers(c.Sql, nullptr, &positions);
+    ASSERT_EQ(positions.size(), c.Names.size());
+    std::string markers;
+    for (size_t at : positions)
+        markers += std::string(c.Processed).substr(at, 1);
+    EXPECT_EQ(markers, std::string(c.Names.size(), '?'));
+}
+
+TEST(ParamScanPositions, OnlyTheMarkersOfParameters) {
+    std::vector<size_t> positions;
+    EXPECT_EQ(TranslateParamMarkers("select '?', \"?\", ?, :A /* ? */ ?", nullptr, &positions),
+              "select '?', \"?\", ?, ? /* ? */ ?");
+    EXPECT_EQ(positions, (std::vector<size_t>{17, 20, 30}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

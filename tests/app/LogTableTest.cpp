@@ -51,6 +51,8 @@ TEST_F(LogTableTest, FieldsOfTheValue) {
         {"ETL_LOG;Vendas diarias", "ETL_LOG", "Vendas", false},
         {"ETL_LOG;\"Vendas diarias\";true", "ETL_LOG", "Vendas diarias", false},
         {"\"\"\"Etl_Log\"\"\"", "\"Etl_Log\"", "vendas.etl", false},
+        {"etl.ETL_LOG;VENDAS", "etl.ETL_LOG", "VENDAS", false},
+        {"\"\"\"Etl\"\".\"\"Log\"\"\"", "\"Etl\".\"Log\"", "vendas.etl", false},
     };
     for (const Case& c : cases) {
         TLogTableTarget target = ParseLogTableValue("/scripts/vendas.etl", c.Value);
@@ -58,6 +60,21 @@ TEST_F(LogTableTest, FieldsOfTheValue) {
         EXPECT_EQ(target.ScriptName, c.ScriptName) << c.Value;
         EXPECT_EQ(target.UpdateMode, c.Update) << c.Value;
     }
+}
+
+std::string NotAnIdentifier(const std::string& name) {
+    return "the table name \"" + name +
+           "\" is not an identifier (letters, digits and \"_\", not starting with a digit; schema.table for a "
+           "table of a schema)";
+}
+
+TEST_F(LogTableTest, ATableNameThatIsNoIdentifierFailsTheScriptNamingTheValue) {
+    EXPECT_NO_THROW(CheckLogTableValue("/s/a.etl", ""));
+    EXPECT_NO_THROW(CheckLogTableValue("/s/a.etl", "main.ETL_LOG;VENDAS"));
+    EXPECT_EQ(test::MessageOf([] { CheckLogTableValue("/s/a.etl", "etl-log;VENDAS"); }),
+              "LOG_DB_TABLE \"etl-log;VENDAS\" in CONFIG: " + NotAnIdentifier("etl-log"));
+    EXPECT_EQ(test::MessageOf([] { CheckLogTableValue("/s/a.etl", "A;B;C;D"); }),
+              "LOG_DB_TABLE \"A;B;C;D\" in CONFIG: Bad script configuration! (incorrect field count)");
 }
 
 TEST_F(LogTableTest, BadValuesNeverReachTheDatabase) {
@@ -69,8 +86,10 @@ TEST_F(LogTableTest, BadValuesNeverReachTheDatabase) {
     const std::string header = "------------ Error --------------", saving = "Error saving the log to the Database!";
     const Case cases[] = {
         {"A B C D", {header, saving, "Bad script configuration! (incorrect field count)"}},
-        {"ETL_LOG(x)", {header, saving, "Bad script configuration!", "Invalid log table name: ETL_LOG(x)"}},
-        {"1LOG", {header, saving, "Bad script configuration!", "Invalid log table name: 1LOG"}},
+        {"ETL_LOG(x)", {header, saving, "Bad script configuration!", NotAnIdentifier("ETL_LOG(x)")}},
+        {"1LOG", {header, saving, "Bad script configuration!", NotAnIdentifier("1LOG")}},
+        {"a.b.c", {header, saving, "Bad script configuration!", NotAnIdentifier("a.b.c")}},
+        {"\"\"\"a.b\"\"\"", {header, saving, "Bad script configuration!", NotAnIdentifier("\"a.b\"")}},
     };
     for (const Case& c : cases) {
         std::remove(LogFileName().c_str());
@@ -112,15 +131,18 @@ TEST_P(LogTableOnDatabase, InsertAndUpdateModes) {
     EXPECT_FALSE(test::TempDir::Read(LogFileName()).find("Error") != std::string::npos);
 }
 
-TEST_P(LogTableOnDatabase, AMissingTableIsLoggedAndTheCallerGoesOn) {
+// The files were delivered before the row is written: a table that cannot
+// take it is a warning, and the caller goes on.
+TEST_P(LogTableOnDatabase, AMissingTableIsAWarningAndTheCallerGoesOn) {
     test::TDACTestDatabase db(GetParam());
     SetAppDatabase(&db.Database);
     WriteLogToDB("/scripts/vendas.etl", "NO_SUCH_LOG", "message", 45000);
     std::vector<std::string> logged = LoggedMessages();
-    ASSERT_EQ(logged.size(), 3u);
-    EXPECT_EQ(logged[0], "------------ Error --------------");
-    EXPECT_EQ(logged[1], "Error saving the log to the Database!");
-    EXPECT_NE(UpperCase(logged[2]).find("NO_SUCH_LOG"), std::string::npos) << logged[2];
+    ASSERT_EQ(logged.size(), 1u);
+    const std::string start =
+        "Warning: vendas.etl: the log table NO_SUCH_LOG did not get the row of this run (the files were delivered): ";
+    EXPECT_EQ(logged[0].substr(0, start.size()), start);
+    EXPECT_NE(UpperCase(logged[0].substr(start.size())).find("NO_SUCH_LOG"), std::string::npos) << logged[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, LogTableOnDatabase, ::testing::ValuesIn(test::TestProducts));

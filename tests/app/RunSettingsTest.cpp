@@ -99,11 +99,31 @@ TEST(RunSettings, AValueNotOfItsKindIsAnErrorNamingIt) {
     }
     // Empty values take the defaults, as missing ones do.
     TempDir dir;
-    const TRunSettings s =
-        LoadRunSettings(dir.Write("etl.ini", "[DATABASE]\nTYPE=\n[ENCRYPTION]\nHASENCRYPTION=\n[LOG]\nLOGTYPE= 2 \n"), "/w");
+    const TRunSettings s = LoadRunSettings(
+        dir.Write("etl.ini", "[DATABASE]\nTYPE=\n[ENCRYPTION]\nHASENCRYPTION=\n[LOG]\nLOGTYPE= 2 \n[DIRECTORY]\nOUTPUT=\n"),
+        "/w");
     EXPECT_EQ(s.Source.Type, 0);
     EXPECT_FALSE(s.Http.HasEncryption);
     EXPECT_EQ(s.LogType, 2);
+    EXPECT_EQ(s.OutputDir, "/w/output");
+}
+
+// A day outside the calendar would run no pass, or billions of them, and
+// move the stored window by as much: it is refused, naming key and value.
+TEST(RunSettings, AWindowDayOutsideTheCalendarIsAnError) {
+    const char* const wrong[] = {"1e12", "2147483647", "1e18", "-1e18", "2958466", "0", "-1"};
+    for (const char* value : wrong) {
+        TempDir dir;
+        const std::string file = dir.Write("etl.ini", std::string("[PARAMS]\nDATAINI=46023\nDATAFIM=") + value + "\n");
+        EXPECT_EQ(test::MessageOf([&] { LoadRunSettings(file, "/work"); }),
+                  std::string("The setting DATAFIM=") + value +
+                      " in [PARAMS] is not a day number from 1 (31 December 1899) to 2958465 (31 December 9999); "
+                      "correct it in the settings file");
+    }
+    TempDir dir;
+    const TRunSettings s = LoadRunSettings(dir.Write("etl.ini", "[PARAMS]\nDATAINI=1\nDATAFIM=2958465.5\n"), "/w");
+    EXPECT_EQ(s.DataIni, 1);
+    EXPECT_EQ(s.DataFim, 2958465);
 }
 
 TEST(RunSettings, ADamagedWindowIsAnError) {

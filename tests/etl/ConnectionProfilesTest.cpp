@@ -1,5 +1,6 @@
 #include "app/ConnectionProfiles.h"
 
+#include "ErrorMessage.h"
 #include "TempDir.h"
 #include "XALDAC/DACDatabase.h"
 #include "app/Settings.h"
@@ -52,6 +53,17 @@ TEST(ConnectionProfiles, ApplyingAProfileSetsLinesServerAndDatabase) {
     ApplyConnectionProfile(database, 9, "other", "x.db", file);  // an unknown type keeps the lines
     EXPECT_EQ(database.Params().Values("Driver"), "{Oracle in XE}");
     EXPECT_EQ(database.ServerName, "other");
+}
+
+TEST(ConnectionProfiles, ATypeWithoutAProfileNamesTheKeyAndTheKnownTypes) {
+    for (int type : {dtFirebird, dtMSSQL, dtOracle, dtSQLite, dtPostgreSQL, dtMariaDB})
+        EXPECT_NO_THROW(CheckDatabaseType(type, "DATABASE"));
+    const std::string known = "(known: 0 Firebird, 1 SQL Server, 2 Oracle, 3 SQLite, 4 PostgreSQL, 5 MariaDB)";
+    EXPECT_EQ(test::MessageOf([] { CheckDatabaseType(99, "DATABASE"); }),
+              "The setting TYPE=99 in [DATABASE] is not a database type " + known + "; correct it in the settings file");
+    EXPECT_EQ(test::MessageOf([] { CheckDatabaseType(-2, "DEST_DATABASE"); }),
+              "The setting TYPE=-2 in [DEST_DATABASE] is not a database type " + known +
+                  "; correct it in the settings file");
 }
 
 }  // namespace

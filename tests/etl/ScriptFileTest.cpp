@@ -8,6 +8,8 @@
 #include "rtl/Exception.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevan {
 namespace {
@@ -54,7 +56,29 @@ TEST(ScriptFile, MissingFile) {
     const std::string missing = dir.File("nada.etl");
     EXPECT_EQ(MessageOf([&] { LoadScriptDefinition(missing); }), "File \"" + missing + "\" not found.");
     EXPECT_THROW(LoadScriptDefinition(missing), EFileError);
-    EXPECT_EQ(MessageOf([&] { LoadScriptDefinition(dir.Path()); }), "File \"" + dir.Path() + "\" not found.");
+}
+
+// Only a path that resolves to a regular file is read as a script; anything
+// else is refused without being read (a FIFO would block the run forever).
+TEST(ScriptFile, APathThatIsNoRegularFileIsRefusedUnread) {
+    TempDir dir;
+    const std::string fifo = dir.File("fila.etl"), link = dir.File("ligacao.etl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(dir.File("nada.etl").c_str(), link.c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.Path(), "File \"" + dir.Path() + "\" is a folder, not a script file"},
+        {fifo, "File \"" + fifo + "\" is not a regular file (a FIFO), so it is not read as a script"},
+        {"/dev/null", "File \"/dev/null\" is not a regular file (a character device), so it is not read as a script"},
+        {link, "File \"" + link + "\" not found: it is a symbolic link to \"" + dir.File("nada.etl") +
+                   "\", which does not exist"},
+    };
+    for (const auto& [path, message] : cases) {
+        EXPECT_EQ(MessageOf([&] { LoadScriptDefinition(path); }), message);
+        EXPECT_THROW(LoadScriptDefinition(path), EFileError);
+    }
+    // A link to a script is read as the script.
+    ASSERT_EQ(::symlink(Fixture("vendas.etl").c_str(), dir.File("vendas.etl").c_str()), 0);
+    EXPECT_EQ(LoadScriptDefinition(dir.File("vendas.etl")), LoadScriptDefinition(Fixture("vendas.etl")));
 }
 
 TEST(ScriptFile, DamagedEncryptedFileFailsWithAnError) {

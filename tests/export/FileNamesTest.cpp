@@ -43,6 +43,22 @@ TEST_F(FileNamesTest, AStoreDescriptionCannotLeaveTheOutputFolder) {
     EXPECT_EQ(FolderEntries(FFolder.Path()), std::set<std::string>{"S007_.._.._x.txt"});
 }
 
+// FILENAME is split at the ";" and blanks written in it, never inside a
+// value: a store called "Loja São João" is one file, and so is "A; B".
+TEST_F(FileNamesTest, AValueStaysWholeInTheName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Loja São João", "S_Loja São João.txt"},
+        {"A; B", "S_A; B.txt"},
+        {"\"x\" y", "S_\"x\" y.txt"},
+        {" a\tb/c ", "S_ a_b_c .txt"},
+    };
+    for (const auto& [description, name] : cases) {
+        auto group = Group(description);
+        EXPECT_EQ(Run("<FILENAME>S_[s1:].txt</FILENAME>", group.get()), std::vector<std::string>{FFolder.File(name)})
+            << description;
+    }
+}
+
 TEST_F(FileNamesTest, NamesThatAreNoFileInsideTheFolderAreRefused) {
     auto dots = Group("..");
     EXPECT_EQ(MessageOf([&] { Run("<FILENAME>[s1:]</FILENAME>", dots.get()); }),

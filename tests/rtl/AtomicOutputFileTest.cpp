@@ -87,6 +87,44 @@ TEST(AtomicOutputFile, ALinkStaysALinkAndItsTargetGetsTheContent) {
     EXPECT_EQ(TempDir::Read(dir.File("real/later.ini")), "made");
 }
 
+// The outputs of a run refuse a target that is itself a link (a link put in
+// the output folder must not have a file elsewhere overwritten); links among
+// the folders of the path are still followed.
+TEST(AtomicOutputFile, ALinkIsRefusedWhenAskedAndFoldersOfThePathMayBeLinks) {
+    TempDir dir;
+    std::string elsewhere = dir.Write("important.conf", "keep");
+    fs::create_directory(dir.File("real"));
+    fs::create_symlink(elsewhere, dir.File("real/out.csv"));
+    EXPECT_EQ(test::MessageOf([&] { TAtomicOutputFile out(dir.File("real/out.csv"), 0644, TLinkTarget::Refuse); }),
+              "Cannot write file \"" + dir.File("real/out.csv") + "\": it is a symbolic link (to \"" + elsewhere +
+                  "\"); an output file may not be a link");
+    EXPECT_EQ(TempDir::Read(elsewhere), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir.File("real/out.csv")));
+
+    fs::create_directory_symlink("real", dir.File("linked"));
+    TAtomicOutputFile out(dir.File("linked/new.csv"), 0644, TLinkTarget::Refuse);
+    out.Write("rows");
+    out.Commit();
+    EXPECT_EQ(TempDir::Read(dir.File("real/new.csv")), "rows");
+}
+
+// A new file gets its mode less the umask, as any new file; an existing one
+// keeps its own whatever the umask.
+TEST(AtomicOutputFile, ANewFileFollowsTheUmask) {
+    TempDir dir;
+    std::string kept = dir.Write("kept.csv", "old");
+    ASSERT_EQ(::chmod(kept.c_str(), 0664), 0);
+    const mode_t saved = ::umask(077);
+    WriteFileAtomic(dir.File("private.csv"), "x", 0644);
+    WriteFileAtomic(kept, "new", 0644);
+    ::umask(022);
+    WriteFileAtomic(dir.File("shared.csv"), "x", 0644);
+    ::umask(saved);
+    EXPECT_EQ(StatOf(dir.File("private.csv")).st_mode & 07777, 0600u);
+    EXPECT_EQ(StatOf(dir.File("shared.csv")).st_mode & 07777, 0644u);
+    EXPECT_EQ(StatOf(kept).st_mode & 07777, 0664u);
+}
+
 TEST(AtomicOutputFile, ModeAndOwnerAreKept) {
     TempDir dir;
     std::string path = dir.Write("out.txt", "old");
