@@ -1,6 +1,7 @@
 // Loading a script file in any form (plain in any encoding, or encrypted) and
 // reading its run keys. The input is written to one private temporary file.
 #include "etl/ScriptFile.h"
+#include "export/WriterRegistry.h"
 #include "rtl/Exception.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string definition = LoadScriptDefinition(path);
         auto columns = [] { return std::vector<TStoreColumn>{{"CODE", false}, {"PHOTO", true}}; };
         TScriptRunConfig config = ReadScriptRunConfig(definition, {"LOJA", "DATAINI"}, columns);
-        WriterKindOf(config.ExportType);
+        CheckWriterName(config.ExportType);
         ReadConfigKey(definition, "FILENAME");
     } catch (const Exception&) {
     }

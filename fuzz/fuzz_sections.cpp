@@ -1,5 +1,6 @@
-// Tagged-section helpers on arbitrary text and names. Input: one byte giving
-// the name length (mod 16), one byte giving Start, the name, then the text.
+// Tagged-section helpers and the section index on arbitrary text and names.
+// Input: one byte giving the name length (mod 16), one byte giving Start,
+// the name, then the text.
 #include "query/Sections.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
@@ -49,6 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
     if (found != ReferenceFind(text, name, start)) std::abort();
+
+    // An index of the text answers as the searches do, errors included.
+    const TSectionIndex index(text);
+    std::pair<size_t, size_t> indexed{0, 0};
+    try {
+        TSectionPos pos = index.Find(name, start);
+        indexed = {pos.LeftPos, pos.Count};
+    } catch (const Exception&) {
+    }
+    if (indexed != found) std::abort();
+    auto exists = [&](auto&& search) -> int {
+        try {
+            return search() ? 1 : 0;
+        } catch (const Exception&) {
+            return 2;
+        }
+    };
+    if (exists([&] { return index.Exists(name, start); }) != exists([&] { return SectionExists(text, name, start); }))
+        std::abort();
 
     try {
         if (SectionExists(text, name, start)) {

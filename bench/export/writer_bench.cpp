@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
         const std::string table = argv[2];
         TReportDataModuleEx module;
         module.SetUnidirectional(true);
-        module.SetDataSets(TStringList("<CONFIG><FILENAME>" + table + (xml ? ".xml" : ".csv") + "</FILENAME><" +
-                                       table + ">" + CsvTemplate + "</" + table + "></CONFIG>"));
+        module.SetDataSets("<CONFIG><FILENAME>" + table + (xml ? ".xml" : ".csv") + "</FILENAME><" + table + ">" +
+                           CsvTemplate + "</" + table + "></CONFIG>");
         auto query = std::make_unique<TODBCQuery>();
         query->SetConnection(&connection);
         query->SetSQLText("select * from " + table);

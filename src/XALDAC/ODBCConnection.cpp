@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "XALDAC/DACLog.h"
 #include "XALDAC/ODBCApi.h"
@@ -69,10 +70,9 @@ TODBCConnection::~TODBCConnection() {
 }
 
 void TODBCConnection::DetachClients() {
-    std::vector<TODBCConnectionClient*> clients;
-    clients.swap(FStatements);
-    clients.insert(clients.end(), FDataSets.begin(), FDataSets.end());
-    FDataSets.clear();
+    std::vector<TODBCConnectionClient*> clients = FStatements.Take();
+    const std::vector<TODBCConnectionClient*> dataSets = FDataSets.Take();
+    clients.insert(clients.end(), dataSets.begin(), dataSets.end());
     for (TODBCConnectionClient* client : clients)
         client->ConnectionDestroyed();
 }
@@ -152,7 +152,7 @@ void TODBCConnection::CheckIdle() {
     TLockGuard lock(FConnectionLock);
     if (FKeepConnection || !Connected() || InTransaction())
         return;
-    for (TODBCConnectionClient* dataSet : FDataSets)
+    for (TODBCConnectionClient* dataSet : FDataSets.Items())
         if (dataSet->ClientActive())
             return;
     Close();
@@ -356,7 +356,7 @@ TODBCConnectionClient* TODBCConnection::RowByRowReader() const {
     TLockGuard lock(FConnectionLock);
     if (!FRowByRow)
         return nullptr;
-    for (TODBCConnectionClient* statement : FStatements)
+    for (TODBCConnectionClient* statement : FStatements.Items())
         if (statement->ReadingRowByRow())
             return statement;
     return nullptr;
@@ -391,53 +391,74 @@ void TODBCConnection::Rollback() {
     EndTransaction(SQL_ROLLBACK);
 }
 
+void TConnectionClients::Add(TODBCConnectionClient* client) {
+    if (FIndex.try_emplace(client, FItems.size()).second)
+        FItems.push_back(client);
+}
+
+void TConnectionClients::Remove(TODBCConnectionClient* client) {
+    const auto found = FIndex.find(client);
+    if (found == FIndex.end())
+        return;
+    const size_t at = found->second;
+    FIndex.erase(found);
+    if (at + 1 < FItems.size()) {
+        FItems[at] = FItems.back();
+        FIndex[FItems[at]] = at;
+    }
+    FItems.pop_back();
+}
+
+std::vector<TODBCConnectionClient*> TConnectionClients::Take() {
+    FIndex.clear();
+    return std::exchange(FItems, {});
+}
+
 void TODBCConnection::RegisterStatement(TODBCConnectionClient* statement) {
     TLockGuard lock(FConnectionLock);
-    if (std::find(FStatements.begin(), FStatements.end(), statement) == FStatements.end())
-        FStatements.push_back(statement);
+    FStatements.Add(statement);
 }
 
 void TODBCConnection::UnRegisterStatement(TODBCConnectionClient* statement) {
     TLockGuard lock(FConnectionLock);
-    std::erase(FStatements, statement);
+    FStatements.Remove(statement);
 }
 
 int TODBCConnection::StatementCount() const {
     TLockGuard lock(FConnectionLock);
-    return static_cast<int>(FStatements.size());
+    return FStatements.Count();
 }
 
 TODBCConnectionClient* TODBCConnection::Statements(int index) const {
     TLockGuard lock(FConnectionLock);
-    return FStatements.at(index);
+    return FStatements.At(index);
 }
 
 void TODBCConnection::RegisterDataSet(TODBCConnectionClient* dataSet) {
     TLockGuard lock(FConnectionLock);
-    if (std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end())
-        FDataSets.push_back(dataSet);
+    FDataSets.Add(dataSet);
 }
 
 void TODBCConnection::UnRegisterDataSet(TODBCConnectionClient* dataSet) {
     TLockGuard lock(FConnectionLock);
-    std::erase(FDataSets, dataSet);
+    FDataSets.Remove(dataSet);
 }
 
 int TODBCConnection::DataSetCount() const {
     TLockGuard lock(FConnectionLock);
-    return static_cast<int>(FDataSets.size());
+    return FDataSets.Count();
 }
 
 TODBCConnectionClient* TODBCConnection::DataSets(int index) const {
     TLockGuard lock(FConnectionLock);
-    return FDataSets.at(index);
+    return FDataSets.At(index);
 }
 
 void TODBCConnection::CloseStatements() {
     TLockGuard lock(FConnectionLock);
     // Some drivers (SQLite) refuse to disconnect while a statement handle is
     // allocated: every statement closes its cursor and frees its handle first.
-    std::vector<TODBCConnectionClient*> statements = FStatements;
+    const std::vector<TODBCConnectionClient*> statements = FStatements.Items();
     for (TODBCConnectionClient* statement : statements)
         statement->CloseClient();
 }
@@ -445,7 +466,7 @@ void TODBCConnection::CloseStatements() {
 void TODBCConnection::CloseDataSets() {
     TLockGuard lock(FConnectionLock);
     // A copy: closing a dataset may unregister it.
-    std::vector<TODBCConnectionClient*> dataSets = FDataSets;
+    const std::vector<TODBCConnectionClient*> dataSets = FDataSets.Items();
     for (TODBCConnectionClient* dataSet : dataSets)
         if (dataSet->ClientActive())
             dataSet->CloseClient();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "XALDAC/DriverTraits.h"
@@ -42,6 +43,25 @@ public:
     // what it is, for messages.
     virtual bool ReadingRowByRow() const { return false; }
     virtual std::string ClientDescription() const { return "a statement"; }
+};
+
+// The clients of one kind a connection holds. Adding and removing one costs
+// the same however many there are (a script may hold thousands); removing
+// one moves the last into its place, so the order says nothing.
+class TConnectionClients {
+public:
+    // Adds a client once; a second Add of it changes nothing.
+    void Add(TODBCConnectionClient* client);
+    void Remove(TODBCConnectionClient* client);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TODBCConnectionClient* At(int index) const { return FItems.at(static_cast<size_t>(index)); }
+    const std::vector<TODBCConnectionClient*>& Items() const { return FItems; }
+    // Empties the list, handing its clients over.
+    std::vector<TODBCConnectionClient*> Take();
+
+private:
+    std::vector<TODBCConnectionClient*> FItems;
+    std::unordered_map<const TODBCConnectionClient*, size_t> FIndex;
 };
 
 // Asks the operator for user name and password before connecting; false
@@ -183,8 +203,8 @@ private:
     TODBCHandle FConHandle;
     TODBCHandle FInterruptHandle;  // the idle statement that interrupts the connection
     TStringList FParams;
-    std::vector<TODBCConnectionClient*> FStatements;
-    std::vector<TODBCConnectionClient*> FDataSets;
+    TConnectionClients FStatements;
+    TConnectionClients FDataSets;
     bool FKeepConnection = true;
     SQLINTEGER FLoginTimeOut = 0;
     bool FLoginTimeOutUpdated = false;

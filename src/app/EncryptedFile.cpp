@@ -141,11 +141,7 @@ std::string LoadScriptText(const std::string& file) { return ScriptTextOfBytes(R
 std::string ScriptTextOfBytes(const std::string& bytes, const std::string& file) {
     std::string decoded;
     if (DecodeBytesOf(bytes, file, decoded)) return DecodeTextBytes(decoded);
-    std::string text;
-    for (const std::string& line : SplitLines(DecodeTextBytes(bytes))) {
-        text.append(line).append("\r\n");
-    }
-    return text;
+    return CrLfLines(DecodeTextBytes(bytes));
 }
 
 }  // namespace brevan

@@ -15,11 +15,11 @@
 
 namespace brevan {
 
-std::string PrepareDefinitionText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const std::string& line : SplitLines(text)) out.append(line).append("\r\n");
-    return StringReplace(out, "<\\", "</");
+std::string PrepareDefinitionText(std::string text) {
+    text = CrLfLines(std::move(text));
+    // "<\" and "</" are of one length: replaced where they stand, left to right.
+    for (size_t at = text.find("<\\"); at != std::string::npos; at = text.find("<\\", at + 2)) text[at + 1] = '/';
+    return text;
 }
 
 namespace {
@@ -62,6 +62,7 @@ std::string ReadScriptBytes(const std::string& file) {
         throw EFileError("File \"" + file + "\" is not a regular file (" + KindOfFile(st.st_mode) +
                          "), so it is not read as a script");
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);

@@ -12,7 +12,9 @@ namespace brevan {
 
 // The definition text of loaded script text: every "<\" becomes "</" (a
 // closing tag may be written with a backslash) and every line ends in CR LF.
-std::string PrepareDefinitionText(std::string_view text);
+// Made in place: at most one more copy of the text is made, only when its
+// line ends change.
+std::string PrepareDefinitionText(std::string text);
 
 // Loads a script file in either form (LoadScriptText) and prepares its
 // definition text. Raises EFileError "File \"<file>\" not found." when the

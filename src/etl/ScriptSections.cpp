@@ -31,10 +31,10 @@ bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 // Just past the closing tag of the section a tag opens; past the tag itself
 // when it is never closed.
-size_t SectionEnd(std::string_view text, const TTag& tag) {
+size_t SectionEnd(const TSectionIndex& index, const TTag& tag) {
     try {
-        if (SectionExists(text, tag.Name, tag.At + 1)) {
-            const TSectionPos section = FindSection(text, tag.Name, tag.At + 1);
+        if (index.Exists(tag.Name, tag.At + 1)) {
+            const TSectionPos section = index.Find(tag.Name, tag.At + 1);
             if (section.LeftPos == tag.At + 1) return tag.At + section.Count;
         }
     } catch (const std::exception&) {
@@ -44,8 +44,10 @@ size_t SectionEnd(std::string_view text, const TTag& tag) {
 }
 
 // The opening tags directly inside text: a section's content is skipped
-// whole, so tags nested in it are not listed.
+// whole, so tags nested in it are not listed. The text is indexed once, so
+// the walk costs what the text is long, however many tags it has.
 std::vector<TTag> TagsAtThisLevel(std::string_view text) {
+    const TSectionIndex index(text);
     std::vector<TTag> tags;
     size_t at = 0;
     while ((at = text.find('<', at)) != std::string_view::npos) {
@@ -60,16 +62,34 @@ std::vector<TTag> TagsAtThisLevel(std::string_view text) {
             continue;
         }
         TTag tag{UpperCase(std::string(text.substr(at + 1, end - at - 1))), at, end + 1};
-        tag.End = SectionEnd(text, tag);
+        tag.End = SectionEnd(index, tag);
         at = tag.End;
         tags.push_back(std::move(tag));
     }
     return tags;
 }
 
-size_t LineOf(std::string_view text, size_t at) {
-    return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
-}
+// Line numbers of positions asked in ascending order, each counted on from
+// the one before (a position before it is counted from the start again).
+class TLineCounter {
+public:
+    explicit TLineCounter(std::string_view text) : FText(text) {}
+    size_t LineOf(size_t at) {
+        if (at < FAt) {
+            FAt = 0;
+            FLine = 1;
+        }
+        FLine += static_cast<size_t>(std::count(FText.begin() + static_cast<std::ptrdiff_t>(FAt),
+                                                FText.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        FAt = at;
+        return FLine;
+    }
+
+private:
+    std::string_view FText;
+    size_t FAt = 0;
+    size_t FLine = 1;
+};
 
 template <typename Names>
 bool Known(const Names& names, const std::string& name) {
@@ -90,15 +110,17 @@ std::vector<std::string> DataSetNames(std::string_view definition) {
 
 std::vector<std::string> UnknownSectionNames(std::string_view definition) {
     std::vector<std::string> unknown;
+    TLineCounter lines(definition);
     auto report = [&](const TTag& tag, size_t offset, const std::string& where) {
         unknown.push_back("unknown section <" + tag.Name + "> " + where + " at line " +
-                          std::to_string(LineOf(definition, offset + tag.At)) + "; it is skipped");
+                          std::to_string(lines.LineOf(offset + tag.At)) + "; it is skipped");
     };
     const std::vector<TTag> top = TagsAtThisLevel(definition);
     const bool blocksMayPrintDataSets = std::any_of(top.begin(), top.end(), [](const TTag& t) {
         return t.Name == "SCRIPT" || t.Name == "CODE" || t.Name == "DEFINE";
     });
-    const std::vector<std::string> dataSets = DataSetNames(definition);
+    std::vector<std::string> dataSets = DataSetNames(definition);
+    std::sort(dataSets.begin(), dataSets.end());
     for (const TTag& tag : top) {
         if (!Known(kTopLevel, tag.Name)) {
             report(tag, 0, "in the script");
@@ -112,7 +134,8 @@ std::vector<std::string> UnknownSectionNames(std::string_view definition) {
         const std::string_view inner = definition.substr(innerAt, tag.End - innerAt - closeSize);
         for (const TTag& child : TagsAtThisLevel(inner)) {
             if (inDataSet ? Known(kInDataSet, child.Name)
-                          : Known(kConfigKeys, child.Name) || Known(dataSets, child.Name))
+                          : Known(kConfigKeys, child.Name) ||
+                                std::binary_search(dataSets.begin(), dataSets.end(), child.Name))
                 continue;
             report(child, innerAt, inDataSet ? "in a DATASET" : "in CONFIG (neither a key nor a dataset's name)");
         }

@@ -106,8 +106,7 @@ TExportScript::TExportScript() : Transaction(std::make_unique<TDACTransaction>()
 TExportScript::~TExportScript() = default;
 
 void TExportScript::SetScriptName(const std::string& value) {
-    std::string definition = LoadScriptDefinition(value);
-    RDM->SetDataSets(TStringList(definition));
+    RDM->SetDataSets(LoadScriptDefinition(value));
     FScriptName = value;
 }
 
@@ -144,7 +143,7 @@ void TExportScript::ReadConfig() {
 // run that exported nothing); a script without datasets, or with two of one
 // name (the first would be dropped), is an error.
 void TExportScript::CheckSections() {
-    const std::string definition = DefinitionText();
+    const std::string& definition = DefinitionText();
     for (const std::string& warning : UnknownSectionNames(definition)) {
         LogAlways("Warning: " + warning);
         WriteWarningLine(FScriptName, warning);

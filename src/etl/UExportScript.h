@@ -52,7 +52,7 @@ public:
     void AddParam(TFieldType fieldType, const std::string& name, bool visible, const Variant& value);
 
     // The definition text of the loaded script.
-    std::string DefinitionText() const { return RDM->DataSetsText(); }
+    const std::string& DefinitionText() const { return RDM->DataSetsText(); }
 
     // One run with the run's settings (its formats among them). Never
     // raises: errors are logged (whatever the log type) and reported by the

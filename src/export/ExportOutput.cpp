@@ -61,9 +61,13 @@ void TSpoolFile::MoveTo(TByteSink& sink) {
 }
 
 void TPublishedFiles::CheckNew(const std::string& path) const {
-    const std::string normal = NormalPath(path);
-    if (std::any_of(FPaths.begin(), FPaths.end(), [&](const std::string& p) { return NormalPath(p) == normal; }))
+    if (FNormalPaths.count(NormalPath(path)))
         throw EFileError("File \"" + path + "\" was already written in this script run.");
+}
+
+void TPublishedFiles::Add(const std::string& path) {
+    FPaths.push_back(path);
+    FNormalPaths.insert(NormalPath(path));
 }
 
 }  // namespace brevan

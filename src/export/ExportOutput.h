@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "rtl/AtomicOutputFile.h"
@@ -73,13 +74,15 @@ private:
 // same path in that run is an error instead of a silent overwrite.
 class TPublishedFiles {
 public:
-    // Raises when path was published before in this run.
+    // Raises when path was published before in this run (the same file by
+    // its absolute, normal form); costs the same however many were.
     void CheckNew(const std::string& path) const;
-    void Add(const std::string& path) { FPaths.push_back(path); }
+    void Add(const std::string& path);
     const std::vector<std::string>& Paths() const { return FPaths; }
 
 private:
     std::vector<std::string> FPaths;
+    std::unordered_set<std::string> FNormalPaths;
 };
 
 }  // namespace brevan

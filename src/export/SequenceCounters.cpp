@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <utility>
 #include <vector>
@@ -23,6 +24,11 @@ std::int64_t TSequenceCounters::Next(const std::string& name) {
     auto found = FPending.find(name);
     if (found == FPending.end())
         found = FPending.emplace(name, ReadWholeNumberSetting(ReadSettingsFile(FSettingsFile), FSection, name, 1)).first;
+    // The number after the largest could not be stored.
+    if (found->second == std::numeric_limits<std::int64_t>::max())
+        throw Exception("The sequence counter " + name + " in [" + FSection + "] has reached " +
+                        std::to_string(found->second) +
+                        ", the largest number it can hold; set it back in the settings file");
     return found->second++;
 }
 

@@ -62,9 +62,12 @@ void TBaseExporter::ReadConfiguration() {
     FHttp = HasKey("HTTP") && ConfigValue("HTTP") == "TRUE";
 
     FFileNames.Clear();
+    FFileNameIndex.clear();
     for (const std::string& name : ExpandFileNames(fileName))
-        if (std::string entry = Trim(name); !entry.empty())
+        if (std::string entry = Trim(name); !entry.empty()) {
+            FFileNameIndex.try_emplace(AnsiUpperCase(entry), FFileNames.Count());
             FFileNames.Add(std::move(entry));
+        }
 
     FFileByDataset = HasKey("SEPARATE_BY_DATASET") && LowerCase(Trim(ConfigValue("SEPARATE_BY_DATASET"))) == "true";
 
@@ -91,7 +94,8 @@ std::string TBaseExporter::FileNameFor(const std::string& dataSetName) const {
             throw Exception(FormatFixed("FILENAME names %d files, but the output is one file.", {FFileNames.Count()}));
         return InsideFolder(folder, Trim(FFileNames[0]));
     }
-    const int index = FFileNames.IndexOf(Trim(dataSetName));
+    const auto found = FFileNameIndex.find(AnsiUpperCase(Trim(dataSetName)));
+    const int index = found == FFileNameIndex.end() ? -1 : found->second;
     if (index < 0 || index % 2 != 0 || index + 1 >= FFileNames.Count())
         return "";
     return InsideFolder(folder, Trim(FFileNames[index + 1]));

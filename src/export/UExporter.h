@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "XALDAC/DataSet.h"
@@ -83,6 +84,9 @@ private:
     std::function<void(std::string_view)> FWarningLog;
     std::string FOutputDir;
     TStringList FFileNames;
+    // Where each name first stands in FFileNames (upper-cased, as IndexOf
+    // compares), so that a file per dataset is found at the same cost for each.
+    std::unordered_map<std::string, int> FFileNameIndex;
     bool FFileByDataset = false;
     bool FHttp = false;
     TLineTemplates FTemplates;

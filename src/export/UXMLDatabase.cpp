@@ -69,16 +69,15 @@ const std::vector<TXMLTable::TColumn>& TXMLTable::Columns() {
 }
 
 TXMLTable* TXMLTables::FindTable(const std::string& name) const {
-    for (const auto& table : FItems)
-        if (SameText(table->TableName, name))
-            return table.get();
-    return nullptr;
+    const auto found = FByName.find(AnsiUpperCase(name));
+    return found == FByName.end() ? nullptr : found->second;
 }
 
 TXMLTable& TXMLTables::CreateTable(const std::string& name, TDataSet* dataSet) {
     if (FindTable(name))
         throw Exception("Table \"" + name + "\" already exists.");
     FItems.push_back(std::make_unique<TXMLTable>(name, dataSet));
+    FByName.emplace(AnsiUpperCase(name), FItems.back().get());
     return *FItems.back();
 }
 

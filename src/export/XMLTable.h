@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "XALDAC/DataSet.h"
@@ -36,9 +37,13 @@ private:
     bool FResolved = false;
 };
 
+// The tables of one file, found by name at the same cost however many.
 class TXMLTables {
 public:
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        FItems.clear();
+        FByName.clear();
+    }
     // First table of that name, without regard to case; null if none.
     TXMLTable* FindTable(const std::string& name) const;
     // Raises "Table \"<name>\" already exists." when the name is taken.
@@ -48,6 +53,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TXMLTable>> FItems;
+    std::unordered_map<std::string, TXMLTable*> FByName;  // by upper-cased name
 };
 
 }  // namespace brevan

@@ -32,10 +32,24 @@ bool TExportPlan::HasConfigKey(std::string_view key) const {
     return !Config.Section.empty() && SectionExists(Config.Section, key);
 }
 
-std::string TExportPlan::ConfigValue(std::string_view key) const {
-    const std::string inner = FindSection(Config.Section, key).Section;
+namespace {
+
+// A key's section without its tags, as written.
+std::string InnerText(const TSectionPos& section, std::string_view key) {
     const size_t open = key.size() + 2, close = key.size() + 3;
-    return inner.substr(open, inner.size() - open - close);
+    return section.Section.substr(open, section.Section.size() - open - close);
+}
+
+}  // namespace
+
+std::string TExportPlan::ConfigValue(std::string_view key) const {
+    return InnerText(FindSection(Config.Section, key), key);
+}
+
+std::optional<std::string> ConfigValueIn(const TSectionIndex& config, std::string_view key) {
+    if (!config.Exists(key))
+        return std::nullopt;
+    return InnerText(config.Find(key), key);
 }
 
 std::string TExportPlan::ConfigValueDef(std::string_view key, const std::string& def) const {

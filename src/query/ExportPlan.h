@@ -68,4 +68,8 @@ struct TExportPlan {
 // CONFIG of a script's definition text (empty when it has none).
 TSectionPos ConfigSection(std::string_view scriptText);
 
+// What HasConfigKey and ConfigValue give for key, read from an index of the
+// plan's CONFIG section: the value, or nullopt when CONFIG has no such key.
+std::optional<std::string> ConfigValueIn(const TSectionIndex& config, std::string_view key);
+
 }  // namespace brevan

@@ -74,7 +74,7 @@ std::string TScript::ExecuteScripts(std::string str, std::initializer_list<std::
     };
     for (std::string_view tag : scriptTags) {
         const std::string name(tag);
-        str = StringReplace(str, "<\\" + name + ">", "</" + name + ">", true, true);
+        ReplaceSameLength(str, "<\\" + name + ">", "</" + name + ">", true);
         for (size_t from = 1; SectionExists(str, name, from);) {
             const TSectionPos block = FindSection(str, name, from);
             if (const auto* output = outputAt(block)) {

@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "XALDAC/DACParams.h"
 #include "pascal/Runtime.h"
@@ -131,12 +133,30 @@ private:
     void RunProgram(const std::string& code, TScriptResult& result);
 
     std::string ResultVar;
-    // A dataset opened by DS_Execute: BOF until the first DS_Next.
+    // A dataset opened by DS_Execute: BOF until the first DS_Next. It holds
+    // its statement only while rows are left to read: a result of one row
+    // or none, and one read to its end, keep only the row they stand on, so
+    // that a program that never calls DS_Free holds no statement for them
+    // (each statement held makes freeing every other one dearer in the
+    // driver manager, which walks them all).
     struct TScriptDataset {
+        // The statement; it stands on the current row, or on the row after
+        // it while Row holds the current one.
         std::unique_ptr<TDACSQL> Statement;
+        // The current row's values when the statement is not on it.
+        std::vector<std::string> Columns;
+        std::vector<TFieldResultValue> Row;
+        bool RowHeld = false;
+        // What reading the row after the first one raised: raised again
+        // when the program moves there.
+        std::exception_ptr NextError;
         bool BOF = true;
+        bool Eof = false;
     };
     TScriptDataset& Dataset(int handle);
+    // Row takes the values of the row the statement stands on; the
+    // statement goes when that was its last row.
+    static void HoldRow(TScriptDataset& dataset, bool rowRead);
     std::map<int, TScriptDataset> QueryList;
     int FLastHandle = 0;
     TDACParams* ScripTDACParams = nullptr;

@@ -49,6 +49,15 @@ T ValueOr0(F read) {
     }
 }
 
+// A column of the current row as DS_GetFieldByName hands it over.
+TFieldResultValue ColumnValue(const TODBCColumn& field) {
+    TFieldResultValue value;
+    value.AsString = field.AsString();
+    value.AsInteger = ValueOr0<std::int32_t>([&] { return field.AsInteger(); });
+    value.AsFloat = ValueOr0<double>([&] { return field.AsFloat(); });
+    return value;
+}
+
 }  // namespace
 
 TDACDatabase& TScript::RequireDatabase() {
@@ -77,14 +86,44 @@ std::string TScript::ExecuteQuery(const std::string& sql) {
 int TScript::DS_Execute(const std::string& sql) {
     // A select (also one that starts with WITH) is opened at its first row;
     // anything else runs. The parameters are bound by name as in ExecuteQuery.
-    auto statement = std::make_unique<TDACSQL>(&RequireDatabase(), &RequireTransaction(), sql);
-    statement->Prepare();
+    TScriptDataset dataset;
+    dataset.Statement = std::make_unique<TDACSQL>(&RequireDatabase(), &RequireTransaction(), sql);
+    TDACSQL& statement = *dataset.Statement;
+    statement.Prepare();
     if (ScripTDACParams)
-        statement->Params().AssignValues(*ScripTDACParams);
-    statement->ExecQuery();
+        statement.Params().AssignValues(*ScripTDACParams);
+    statement.ExecQuery();
+    dataset.Eof = statement.Eof();
+    HoldRow(dataset, !dataset.Eof);
+    // One row read ahead tells a result of one row, whose statement can go.
+    if (dataset.Statement) {
+        try {
+            dataset.Statement->Next();
+            if (dataset.Statement->Eof())
+                dataset.Statement.reset();
+        } catch (const std::exception&) {
+            dataset.NextError = std::current_exception();
+        }
+    }
     int handle = ++FLastHandle;
-    QueryList[handle] = {std::move(statement), true};
+    QueryList[handle] = std::move(dataset);
     return handle;
+}
+
+void TScript::HoldRow(TScriptDataset& dataset, bool rowRead) {
+    const TDACSQL& statement = *dataset.Statement;
+    dataset.Columns.resize(static_cast<size_t>(statement.FieldCount()));
+    dataset.Row.assign(dataset.Columns.size(), TFieldResultValue{});
+    for (size_t i = 0; i < dataset.Columns.size(); ++i) {
+        const TODBCColumn& field = statement.Fields(static_cast<int>(i));
+        dataset.Columns[i] = field.Name();
+        // An empty result has no row: its fields read as nulls.
+        if (rowRead)
+            dataset.Row[i] = ColumnValue(field);
+    }
+    dataset.RowHeld = true;
+    if (!rowRead)
+        dataset.Statement.reset();
 }
 
 TScript::TScriptDataset& TScript::Dataset(int handle) {
@@ -99,25 +138,41 @@ void TScript::DS_Free(int handle) {
     QueryList.erase(handle);
 }
 
-bool TScript::DS_EOF(int handle) { return Dataset(handle).Statement->Eof(); }
+bool TScript::DS_EOF(int handle) { return Dataset(handle).Eof; }
 
 bool TScript::DS_BOF(int handle) { return Dataset(handle).BOF; }
 
 void TScript::DS_Next(int handle) {
     TScriptDataset& dataset = Dataset(handle);
-    if (dataset.Statement->Eof())
+    if (dataset.Eof)
         return;
+    if (dataset.NextError)
+        std::rethrow_exception(dataset.NextError);
+    if (dataset.RowHeld) {
+        // The statement already stands on the next row, if there is one.
+        dataset.BOF = false;
+        dataset.Eof = !dataset.Statement;
+        dataset.RowHeld = dataset.Eof;
+        return;
+    }
     dataset.Statement->Next();
     dataset.BOF = false;
+    if (dataset.Statement->Eof()) {
+        // Past the last row the script still reads that row's values.
+        dataset.Eof = true;
+        HoldRow(dataset, true);
+        dataset.Statement.reset();
+    }
 }
 
 TFieldResultValue TScript::DS_GetFieldByName(int handle, const std::string& fieldName) {
-    const TODBCColumn& field = Dataset(handle).Statement->FieldByName(fieldName);
-    TFieldResultValue value;
-    value.AsString = field.AsString();
-    value.AsInteger = ValueOr0<std::int32_t>([&] { return field.AsInteger(); });
-    value.AsFloat = ValueOr0<double>([&] { return field.AsFloat(); });
-    return value;
+    const TScriptDataset& dataset = Dataset(handle);
+    if (!dataset.RowHeld)
+        return ColumnValue(dataset.Statement->FieldByName(fieldName));
+    for (size_t i = 0; i < dataset.Columns.size(); ++i)
+        if (SameText(dataset.Columns[i], fieldName))
+            return dataset.Row[i];
+    throw EDatabaseError("Cannot find SQLVar with name (" + fieldName + ")");
 }
 
 std::string TScript::GetSelectedStores(int user) {

@@ -3,14 +3,17 @@
 // letter case; results are copied from the searched text in its own case.
 //
 // Positions are 1-based BYTE positions into the UTF-8 text (0 means "not
-// found"). The search runs on upper-cased copies, and upper-casing never
-// changes a text's length, so a position found in the copy is valid in the
-// original.
+// found"). Names match as if both were upper-cased (Latin-1 letters too);
+// upper-casing never changes a text's length, so positions are the same in
+// either. A search costs what it scans, with no copy of the text for a name
+// of ASCII bytes; a TSectionIndex answers many searches in one text.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace brevan {
 
@@ -36,5 +39,32 @@ std::string GetSectionText(std::string_view text, std::string_view name);
 
 // Removes the first section, tags included. False (text unchanged) when there is none.
 bool DeleteSection(std::string& text, std::string_view name);
+
+// Cuts the first section out of text (raising as FindSection when there is
+// none) and returns its inner text, trimmed as GetSectionText trims it.
+std::string CutSection(std::string& text, std::string_view name);
+
+// The tags of one text, read in one pass, for many searches in it: each then
+// costs what its own section spans, however long the text and however many
+// tags are never closed. Exists and Find answer as SectionExists and
+// FindSection on the same text do (names of bytes other than letters,
+// digits, "_" and "$" are passed to them). The text must outlive the index.
+class TSectionIndex {
+public:
+    explicit TSectionIndex(std::string_view text);
+
+    bool Exists(std::string_view name, size_t start = 1) const;
+    TSectionPos Find(std::string_view name, size_t start = 1) const;
+
+private:
+    // 0-based offsets of a name's opening and closing tags, ascending.
+    struct TPositions {
+        std::vector<size_t> Open, Close;
+    };
+    const TPositions* PositionsOf(std::string_view name) const;
+
+    std::string_view FText;
+    std::unordered_map<std::string, TPositions> FTags;  // by upper-cased name
+};
 
 }  // namespace brevan

@@ -10,6 +10,7 @@
 #include "XALDAC/DACTransaction.h"
 #include "app/RunLog.h"
 #include "query/Identifiers.h"
+#include "query/Macros.h"
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "query/TemporaryTables.h"
@@ -27,27 +28,31 @@ std::int64_t TickCount() {
         .count();
 }
 
-// Every occurrence of the macro #name that is not part of a longer name.
-std::string ReplaceMacro(const std::string& text, const std::string& name, const std::string& body) {
-    return ReplaceIdentifier(text, "#" + name, body);
+// Calls take(section) for each section of that name in text, first to last
+// (a section's inner ones are part of it), and leaves in text what is
+// outside them. The text is indexed once, so this costs what it is long.
+template <typename F>
+void CutEverySection(std::string& text, std::string_view name, F&& take) {
+    const TSectionIndex index(text);
+    std::string rest;
+    size_t from = 1;
+    while (index.Exists(name, from)) {
+        const TSectionPos found = index.Find(name, from);
+        rest.append(text, from - 1, found.LeftPos - from);
+        from = found.LeftPos + found.Count;
+        take(found);
+    }
+    if (from == 1)
+        return;
+    rest.append(text, from - 1, std::string::npos);
+    text = std::move(rest);
 }
 
 // The SQL sections of a section's text joined, each after a CR.
 std::string JoinSQLSections(std::string& inner) {
     std::string sql;
-    while (SectionExists(inner, "SQL")) {
-        const TSectionPos found = FindSection(inner, "SQL", 1);
-        sql += "\r" + found.Section;
-        inner.erase(found.LeftPos - 1, found.Count);
-    }
+    CutEverySection(inner, "SQL", [&sql](const TSectionPos& found) { sql.append("\r").append(found.Section); });
     return sql;
-}
-
-// Cuts the first section of that name out of text; its inner text (trimmed).
-std::string CutSection(std::string& text, std::string_view name) {
-    const TSectionPos found = FindSection(text, name, 1);
-    text.erase(found.LeftPos - 1, found.Count);
-    return GetSectionText(found.Section, name);
 }
 
 // A dataset's text of one <SQL> section (or none) that fills no table.
@@ -87,9 +92,9 @@ void TReportDataModuleEx::SetTransaction(TDACTransaction* transaction) {
     FTransaction = transaction;
 }
 
-void TReportDataModuleEx::SetDataSets(const TStringList& text) {
+void TReportDataModuleEx::SetDataSets(std::string text) {
     ClearDataSets();
-    FDataSets = text;
+    FDataSets = CrLfLines(std::move(text));
 }
 
 void TReportDataModuleEx::SetAppParams(const TODBCParams& params) {
@@ -111,29 +116,19 @@ bool TReportDataModuleEx::Execute() {
 void TReportDataModuleEx::CreateDataSets() {
     // Queries of an earlier run go: only this text's queries are opened.
     FreeComponents();
-    const std::string text = DataSetsText();
+    const std::string& text = DataSetsText();
     if (IsBlank(text))
         return;
-    ProcessedSQL = StringReplace(text, "<\\", "</", true, false);
+    ProcessedSQL = text;
+    ReplaceSameLength(ProcessedSQL, "<\\", "</");
     FReportDescription = GetSectionText(ProcessedSQL, "DESCRIPTION");
     FTranslateFields = LowerCase(GetSectionText(ProcessedSQL, "TRANSLATE"));
     if (!SectionExists(ProcessedSQL, "DATASET"))
         return;
-    ExpandMacros();
-    ProcessedSQL = ProcessScripts(ProcessedSQL);
+    ExpandMacros(ProcessedSQL);
+    ProcessedSQL = ProcessScripts(std::move(ProcessedSQL));
     CreateTempTables();
     CreateDataSetQueries();
-}
-
-void TReportDataModuleEx::ExpandMacros() {
-    while (SectionExists(ProcessedSQL, "DEFINE")) {
-        std::string body = CutSection(ProcessedSQL, "DEFINE");
-        if (!SectionExists(body, "NAME"))
-            throw Exception("Erro on Define name");
-        const std::string name = GetSectionText(body, "NAME");
-        DeleteSection(body, "NAME");
-        ProcessedSQL = ReplaceMacro(ProcessedSQL, name, body);
-    }
 }
 
 void TReportDataModuleEx::CreateTempTables() {
@@ -170,9 +165,7 @@ void TReportDataModuleEx::CreateTempTables() {
 void TReportDataModuleEx::CreateDataSetQueries() {
     FDataSetCount = 0;
     FDataSetList.clear();
-    while (SectionExists(ProcessedSQL, "DATASET")) {
-        const TSectionPos found = FindSection(ProcessedSQL, "DATASET", 1);
-        ProcessedSQL.erase(found.LeftPos - 1, found.Count);
+    CutEverySection(ProcessedSQL, "DATASET", [this](const TSectionPos& found) {
         std::string inner = GetSectionText(found.Section, "DATASET");
         std::string sql = JoinSQLSections(inner);
         const std::string name = GetSectionText(inner, "NAME");
@@ -182,10 +175,10 @@ void TReportDataModuleEx::CreateDataSetQueries() {
             DeleteSection(sql, "DATASOURCE");
         }
         if (IsBlank(sql))
-            continue;
+            return;
         ++FDataSetCount;
         CreateQuery(sql, name, master, false);
-    }
+    });
     if (SectionExists(ProcessedSQL, "ONDESTROYREPORT")) {
         std::string inner = GetSectionText(FindSection(ProcessedSQL, "ONDESTROYREPORT", 1).Section, "ONDESTROYREPORT");
         CreateQuery(JoinSQLSections(inner), "", "", true);
@@ -231,12 +224,16 @@ TODBCQuery& TReportDataModuleEx::AddDataSet(std::unique_ptr<TODBCQuery> query, c
             query->SetDataSource(source);
     FQueries.push_back({std::move(query), onDestroy});
     TODBCQuery& added = *FQueries.back().Query;
+    FQueryByName[NameKey(added.Name)] = &added;
     FDataSetList.push_back(&added);
     if (named) {
-        RemoveDataSource(DataSourceComponentName(name));
-        FSources.push_back({DataSourceComponentName(name), std::make_unique<TDataSource>(&added)});
+        const std::string sourceName = DataSourceComponentName(name);
+        RemoveDataSource(sourceName);
+        TNamedSource& source = FSources[NameKey(sourceName)];
+        source = {sourceName, std::make_unique<TDataSource>(&added)};
+        FSourceByAddress[source.Source.get()] = &source;
         if (AfterCreateDataSource)
-            AfterCreateDataSource(*this, *FSources.back().Source);
+            AfterCreateDataSource(*this, *source.Source);
     }
     return added;
 }
@@ -433,7 +430,9 @@ void TReportDataModuleEx::FreeComponents() {
     // Details first, so that no query outlives the source it follows.
     for (auto it = FQueries.rbegin(); it != FQueries.rend(); ++it)
         it->Query->SetDataSource(nullptr);
+    FSourceByAddress.clear();
     FSources.clear();
+    FQueryByName.clear();
     while (!FQueries.empty())
         FQueries.pop_back();
 }
@@ -442,6 +441,8 @@ TExportPlan TReportDataModuleEx::BuildPlan(const std::string& scriptName) const 
     TExportPlan plan;
     plan.ScriptName = scriptName;
     plan.Config = ConfigSection(DataSetsText());
+    // Indexed once: a template per dataset is then found at the cost of its own text.
+    const TSectionIndex config(plan.Config.Section);
     for (TODBCQuery* query : FDataSetList) {
         const TComponentName component = ParseComponentName(query->Name);
         if (component.Kind != TComponentKind::Query)
@@ -449,23 +450,24 @@ TExportPlan TReportDataModuleEx::BuildPlan(const std::string& scriptName) const 
         TPlannedDataSet planned;
         planned.Name = component.Name;
         planned.DataSet = query;
-        if (plan.HasConfigKey(planned.Name))
-            planned.Template = plan.ConfigValue(planned.Name);
+        planned.Template = ConfigValueIn(config, planned.Name);
         plan.DataSets.push_back(std::move(planned));
     }
+    // A master is always created before its details: the first dataset of
+    // its name among those before.
+    std::unordered_map<std::string, size_t> firstOfName;
     for (size_t i = 0; i < plan.DataSets.size(); ++i) {
         TPlannedDataSet& planned = plan.DataSets[i];
         const TComponentName source = ParseComponentName(MasterLinkName(*planned.DataSet));
-        if (!planned.DataSet->DataSource() || source.Kind != TComponentKind::DataSource)
-            continue;
-        // A master is always created before its details.
-        for (size_t m = 0; m < i; ++m)
-            if (SameText(plan.DataSets[m].Name, source.Name)) {
+        if (planned.DataSet->DataSource() && source.Kind == TComponentKind::DataSource) {
+            const auto master = firstOfName.find(NameKey(source.Name));
+            if (master != firstOfName.end()) {
                 planned.Role = TDataSetRole::Detail;
-                planned.Master = m;
-                plan.DataSets[m].Details.push_back(i);
-                break;
+                planned.Master = master->second;
+                plan.DataSets[master->second].Details.push_back(i);
             }
+        }
+        firstOfName.try_emplace(NameKey(planned.Name), i);
     }
     return plan;
 }
@@ -474,28 +476,28 @@ bool TReportDataModuleEx::IsUnnamed(const TODBCQuery& query) {
     return ParseComponentName(query.Name).Kind == TComponentKind::Unnamed;
 }
 
+// Component names compare without regard to case, as SameText compares them.
+std::string TReportDataModuleEx::NameKey(std::string_view componentName) {
+    return AnsiUpperCase(componentName);
+}
+
 std::string TReportDataModuleEx::MasterLinkName(const TDataSet& dataSet) const {
-    const TDataSource* source = dataSet.DataSource();
-    for (const TNamedSource& named : FSources)
-        if (named.Source.get() == source)
-            return named.Name;
-    return "";
+    const auto named = FSourceByAddress.find(dataSet.DataSource());
+    return named == FSourceByAddress.end() ? std::string() : named->second->Name;
 }
 
 TODBCQuery* TReportDataModuleEx::FindQuery(std::string_view componentName) const {
-    for (const TComponent& component : FQueries)
-        if (SameText(component.Query->Name, componentName))
-            return component.Query.get();
-    return nullptr;
+    const auto found = FQueryByName.find(NameKey(componentName));
+    return found == FQueryByName.end() ? nullptr : found->second;
 }
 
 TDataSource* TReportDataModuleEx::FindDataSource(std::string_view componentName) const {
-    for (const TNamedSource& named : FSources)
-        if (SameText(named.Name, componentName))
-            return named.Source.get();
-    return nullptr;
+    const auto found = FSources.find(NameKey(componentName));
+    return found == FSources.end() ? nullptr : found->second.Source.get();
 }
 
+// Replacing a dataset of the same name is rare (two of one name are an
+// error in a script file): it may cost a walk over the components.
 void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
     TODBCQuery* old = FindQuery(componentName);
     if (!old)
@@ -503,9 +505,10 @@ void TReportDataModuleEx::RemoveQuery(std::string_view componentName) {
     std::erase(FDataSetList, old);
     if (FLastDataSet == old)
         FLastDataSet = nullptr;
-    for (auto& named : FSources)
-        if (named.Source->DataSet() == old)
-            named.Source->SetDataSet(nullptr);
+    for (auto& entry : FSources)
+        if (entry.second.Source->DataSet() == old)
+            entry.second.Source->SetDataSet(nullptr);
+    FQueryByName.erase(NameKey(componentName));
     std::erase_if(FQueries, [old](const TComponent& component) { return component.Query.get() == old; });
 }
 
@@ -516,7 +519,8 @@ void TReportDataModuleEx::RemoveDataSource(std::string_view componentName) {
     for (const TComponent& component : FQueries)
         if (component.Query->DataSource() == old)
             component.Query->SetDataSource(nullptr);
-    std::erase_if(FSources, [old](const TNamedSource& named) { return named.Source.get() == old; });
+    FSourceByAddress.erase(old);
+    FSources.erase(NameKey(componentName));
 }
 
 }  // namespace brevan

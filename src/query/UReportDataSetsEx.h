@@ -8,7 +8,7 @@
 //   TReportDataModuleEx module;
 //   module.SetDataBase(&database);
 //   module.SetTransaction(&transaction);
-//   module.SetDataSets(TStringList(scriptText));
+//   module.SetDataSets(scriptText);
 //   module.Execute();   // the writers walk module.DataSetList()
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "XALDAC/DACParams.h"
@@ -56,11 +57,12 @@ public:
     // name=value constants for script blocks.
     TStringList& Constants() { return FConstants; }
 
-    // The script's definition text (the whole ETL script during a run).
-    const TStringList& DataSets() const { return FDataSets; }
+    // The script's definition text (the whole ETL script during a run),
+    // every line ended by CR LF. Kept whole, as it came: one copy of the
+    // script is held however many lines it has.
+    const std::string& DataSetsText() const { return FDataSets; }
     // Clears the current datasets first.
-    void SetDataSets(const TStringList& text);
-    std::string DataSetsText() const { return FDataSets.Text(); }
+    void SetDataSets(std::string text);
 
     // The run parameters, copied into every query before it opens.
     TDACParams& AppParams() { return FAppParams; }
@@ -123,12 +125,12 @@ private:
         std::string Name;
         std::unique_ptr<TDataSource> Source;
     };
+    static std::string NameKey(std::string_view componentName);
     struct TOwnTable {
         std::string Name;
         TODBCConnection* Connection;
     };
 
-    void ExpandMacros();
     void CreateTempTables();
     void CreateDataSetQueries();
     void CreateQuery(const std::string& sql, const std::string& name, const std::string& master, bool onDestroy);
@@ -157,15 +159,20 @@ private:
     std::string FTranslateFields;
     int FDataSetCount = 0;
     TXalDictionary* FXalDictionary = nullptr;
-    TStringList FDataSets;
+    std::string FDataSets;
     TDACParams FAppParams;
     TFormatSettings FFormats;
     bool FUnidirectional = false;
     std::vector<TODBCQuery*> FDataSetList;
     TStringList FExecutionResult;
     std::string ProcessedSQL;
+    // The components, with maps so that adding one costs the same however
+    // many there are: queries in creation order and by name, data sources by
+    // name and by address (names as NameKey gives them).
     std::vector<TComponent> FQueries;
-    std::vector<TNamedSource> FSources;
+    std::unordered_map<std::string, TODBCQuery*> FQueryByName;
+    std::unordered_map<std::string, TNamedSource> FSources;
+    std::unordered_map<const TDataSource*, const TNamedSource*> FSourceByAddress;
 };
 
 }  // namespace brevan

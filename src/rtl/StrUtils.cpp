@@ -1,5 +1,7 @@
 #include "rtl/StrUtils.h"
 
+#include "rtl/Exception.h"
+
 #include <algorithm>
 
 namespace brevan {
@@ -99,8 +101,10 @@ bool EndsText(std::string_view suffix, std::string_view s) {
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool replaceAll,
                           bool ignoreCase) {
     if (from.empty()) return std::string(s);
-    std::string searched = ignoreCase ? AnsiUpperCase(s) : std::string(s);
-    std::string pattern = ignoreCase ? AnsiUpperCase(from) : std::string(from);
+    // Only a search without regard to case needs an upper-cased copy.
+    const std::string upper = ignoreCase ? AnsiUpperCase(s) : std::string();
+    const std::string_view searched = ignoreCase ? std::string_view(upper) : s;
+    const std::string pattern = ignoreCase ? AnsiUpperCase(from) : std::string(from);
     std::string out;
     size_t start = 0;
     for (;;) {
@@ -112,6 +116,17 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
     }
     out.append(s.substr(start));
     return out;
+}
+
+void ReplaceSameLength(std::string& text, std::string_view from, std::string_view to, bool ignoreCase) {
+    if (from.empty() || from.size() != to.size()) throw Exception("ReplaceSameLength: the texts differ in length");
+    const auto equal = [ignoreCase](char a, char b) {
+        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+        return ignoreCase ? fold(a) == fold(b) : a == b;
+    };
+    for (auto at = text.begin(); (at = std::search(at, text.end(), from.begin(), from.end(), equal)) != text.end();
+         at += static_cast<std::ptrdiff_t>(from.size()))
+        std::copy(to.begin(), to.end(), at);
 }
 
 std::vector<std::string> SplitString(std::string_view s, char separator) {
@@ -268,6 +283,32 @@ std::vector<std::string> SplitLines(std::string_view text) {
     }
     if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
+}
+
+std::string CrLfLines(std::string text) {
+    // A lone CR or LF gains one byte, a last line without a break two; a
+    // text that gains nothing is already in the form.
+    size_t grown = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        else if (text[i] == '\r' || text[i] == '\n')
+            ++grown;
+    }
+    const bool lastLineOpen = !text.empty() && text.back() != '\r' && text.back() != '\n';
+    if (lastLineOpen) grown += 2;
+    if (grown == text.size()) return text;
+    std::string out;
+    out.reserve(grown);
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        out.append(text, start, i - start).append("\r\n");
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (lastLineOpen) out.append(text, start, std::string::npos).append("\r\n");
+    return out;
 }
 
 }  // namespace brevan

@@ -51,6 +51,10 @@ bool EndsText(std::string_view suffix, std::string_view s);
 // Replaces the first (or every) occurrence of from by to.
 std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
                           bool replaceAll = true, bool ignoreCase = false);
+// Every occurrence of from becomes to, left to right, in place; the two must
+// be of one length and from of ASCII bytes (ignoreCase then folds ASCII
+// letters: what StringReplace finds for such a pattern).
+void ReplaceSameLength(std::string& text, std::string_view from, std::string_view to, bool ignoreCase = false);
 // Splits at every separator; an empty text gives one empty part.
 std::vector<std::string> SplitString(std::string_view s, char separator);
 std::string JoinStrings(const std::vector<std::string>& parts, std::string_view separator);
@@ -79,5 +83,10 @@ std::string DecodeTextBytes(std::string_view bytes);
 
 // Splits at CR LF, CR or LF. A final line break does not start another line.
 std::vector<std::string> SplitLines(std::string_view text);
+
+// The lines of text (as SplitLines splits them), each ended by CR LF, in one
+// string built in one piece: the lines are never held apart. A text already
+// in that form is given back as it came, without a copy.
+std::string CrLfLines(std::string text);
 
 }  // namespace brevan

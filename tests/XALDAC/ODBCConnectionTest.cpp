@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ODBCTestHelpers.h"
 #include "XALDAC/ODBCConnection.h"
 #include "XALDAC/ODBCEnvironment.h"
@@ -367,6 +369,30 @@ TEST(ODBCEnvironment, DriverAndDataSourceLists) {
     EXPECT_EQ(sources.Count(), 0);
     DefaultEnvironment().GetDataSourceNames(dsAny, sources);
     EXPECT_EQ(sources.Count(), 0);  // the private odbc.ini is empty
+}
+
+// A connection's clients: each held once, removed from anywhere, the rest kept.
+TEST(ODBCConnection, ClientListAddsAndRemovesAnyClient) {
+    std::vector<FakeClient> clients(6);
+    TConnectionClients list;
+    auto held = [&list] {
+        std::set<const TODBCConnectionClient*> set(list.Items().begin(), list.Items().end());
+        EXPECT_EQ(set.size(), static_cast<size_t>(list.Count()));
+        for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(set.count(list.At(i)));
+        return set;
+    };
+    for (FakeClient& client : clients) list.Add(&client);
+    list.Add(&clients[2]);  // a second time: still once
+    EXPECT_EQ(list.Count(), 6);
+    for (int removed : {2, 0, 5, 2, 3}) list.Remove(&clients[removed]);  // the middle, the first, the last, again
+    EXPECT_EQ(held(), (std::set<const TODBCConnectionClient*>{&clients[1], &clients[4]}));
+    list.Add(&clients[0]);
+    list.Remove(&clients[4]);
+    EXPECT_EQ(held(), (std::set<const TODBCConnectionClient*>{&clients[0], &clients[1]}));
+    EXPECT_EQ(list.Take().size(), 2u);
+    EXPECT_EQ(list.Count(), 0);
+    list.Add(&clients[3]);  // known no more after Take: added again
+    EXPECT_EQ(held(), (std::set<const TODBCConnectionClient*>{&clients[3]}));
 }
 
 }  // namespace

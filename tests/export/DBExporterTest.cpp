@@ -56,7 +56,7 @@ protected:
     std::string SettingsFile() const { return FFolder.Path() + "/settings.ini"; }
 
     void Run(const std::string& config, const std::string& sourceSQL = "select ID, NAME, STORE from SALES order by ID") {
-        FModule.SetDataSets(TStringList("<CONFIG>" + config + "</CONFIG>"));
+        FModule.SetDataSets("<CONFIG>" + config + "</CONFIG>");
         FModule.AddDataSet(FSource.Query(sourceSQL), "SALES");
         const TRunSettings settings = LoadRunSettings(SettingsFile(), FFolder.Path());
         const TExportPlan plan = FModule.BuildPlan("copy.etl");

@@ -48,7 +48,7 @@ class TExportRun {
 public:
     explicit TExportRun(TExportDatabase& database, const std::string& script) : FDatabase(database) {
         FModule.SetUnidirectional(true);
-        FModule.SetDataSets(TStringList(script));
+        FModule.SetDataSets(script);
     }
     // A query "Q" + name following the query of master.
     TODBCQuery& Add(const std::string& name, const std::string& sql, const std::string& master = "") {

@@ -72,6 +72,27 @@ TEST(SequenceCountersTest, ACounterThatIsNoNumberIsAnError) {
     }
 }
 
+// A counter at the largest number it can hold hands out no number: the
+// next one could not be stored (and counting on would repeat numbers).
+TEST(SequenceCountersTest, ACounterAtItsLargestValueIsAnError) {
+    TempDir folder;
+    const std::string settings =
+        folder.Write("settings.ini", "[TEST.ETL]\nLAST=9223372036854775806\nFULL=9223372036854775807\n");
+    TSequenceCounters counters(settings, "TEST.ETL");
+    EXPECT_EQ(counters.Next("LAST"), 9223372036854775806);
+    for (const char* name : {"LAST", "FULL"}) {
+        try {
+            counters.Next(name);
+            ADD_FAILURE() << "a number was handed out by " << name;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The sequence counter " + std::string(name) +
+                          " in [TEST.ETL] has reached 9223372036854775807, the largest number it can hold; set it "
+                          "back in the settings file");
+        }
+    }
+}
+
 TEST(SequenceCountersTest, DiscardedNumbersAreHandedOutAgain) {
     TempDir folder;
     const std::string settings = folder.File("settings.ini");

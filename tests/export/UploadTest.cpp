@@ -50,7 +50,7 @@ protected:
     // Runs a writer of the kind with the HTTP settings given (the server is the test's).
     template <class TWriter>
     void Run(const std::string& config, THttpSettings http = {}) {
-        FModule.SetDataSets(TStringList("<CONFIG>" + config + "</CONFIG>"));
+        FModule.SetDataSets("<CONFIG>" + config + "</CONFIG>");
         TRunSettings settings;
         settings.OutputDir = FOutput.Path();
         settings.SettingsFile = FOutput.Path() + "/settings.ini";

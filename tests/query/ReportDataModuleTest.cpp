@@ -39,7 +39,7 @@ protected:
         Module->SetTransaction(Db->Transaction.get());
     }
     void Run(const std::string& text) {
-        Module->SetDataSets(TStringList(text));
+        Module->SetDataSets(text);
         Module->Execute();
     }
     static std::string Column(TDataSet& dataSet, int index) {

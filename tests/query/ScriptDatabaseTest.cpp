@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace brevan {
 namespace {
 
@@ -39,6 +41,9 @@ protected:
         return result.ResultString;
     }
 
+    // Statements of the connection the datasets run on.
+    int HeldStatements() { return Db->Transaction->GetConnection()->StatementCount(); }
+
     std::unique_ptr<test::TDACTestDatabase> Db;
     TDACParams Params;
     TScript Script;
@@ -61,6 +66,44 @@ begin
 end.)";
     EXPECT_EQ(Output(walk), "bof a11;b22;c33; 3");
     EXPECT_EQ(Output("Write(ExecuteQuery('select NAME from T where ID = :MINID') + ExecuteQuery('select NAME from T where ID > 9'))"), "a");
+}
+
+// A dataset whose result is read to its end lets its statement go, so a
+// script that never calls DS_Free holds none for it (each statement held
+// makes freeing every other one dearer in the driver manager); what the
+// script reads stays as it was.
+TEST_P(ScriptOnDatabase, DatasetsReadToTheirEndHoldNoStatement) {
+    const int before = HeldStatements();
+    std::vector<int> rows;
+    for (int i = 0; i < 50; ++i) rows.push_back(Script.DS_Execute("select ID, NAME from T where ID = 2"));
+    const int none = Script.DS_Execute("select ID from T where ID > 99");
+    const int update = Script.DS_Execute("update T set NAME = NAME where ID > 99");
+    EXPECT_EQ(HeldStatements(), before);
+    EXPECT_EQ(test::MessageOf([&] { Script.DS_GetFieldByName(update, "ID"); }), "Cannot find SQLVar with name (ID)");
+    for (int handle : {rows.front(), rows.back()}) {
+        EXPECT_TRUE(Script.DS_BOF(handle) && !Script.DS_EOF(handle));
+        const TFieldResultValue id = Script.DS_GetFieldByName(handle, "id");
+        EXPECT_EQ(id.AsString + " " + std::to_string(id.AsInteger) + " " + std::to_string(id.AsFloat), "2 2 2.000000");
+        EXPECT_EQ(Script.DS_GetFieldByName(handle, "NAME").AsInteger, 0);
+        EXPECT_EQ(test::MessageOf([&] { Script.DS_GetFieldByName(handle, "X"); }), "Cannot find SQLVar with name (X)");
+        Script.DS_Next(handle);
+        // Past the last row the values of the last row stay.
+        EXPECT_TRUE(Script.DS_EOF(handle) && !Script.DS_BOF(handle));
+        EXPECT_EQ(Script.DS_GetFieldByName(handle, "NAME").AsString, "b");
+    }
+    EXPECT_TRUE(Script.DS_EOF(none) && Script.DS_BOF(none));
+    EXPECT_EQ(Script.DS_GetFieldByName(none, "ID").AsString, "");
+
+    // A longer result holds its statement while it is read, and only then.
+    const int walk = Script.DS_Execute("select ID, NAME from T order by ID");
+    EXPECT_EQ(HeldStatements(), before + 1);
+    std::string names;
+    for (; !Script.DS_EOF(walk); Script.DS_Next(walk)) names += Script.DS_GetFieldByName(walk, "NAME").AsString;
+    EXPECT_EQ(names, "abc");
+    EXPECT_EQ(HeldStatements(), before);
+    EXPECT_EQ(Script.DS_GetFieldByName(walk, "ID").AsInteger, 3);
+    Script.DS_Next(walk);  // at the end it stays there
+    EXPECT_TRUE(Script.DS_EOF(walk));
 }
 
 TEST_P(ScriptOnDatabase, AnUnknownOrFreedHandleIsAScriptError) {

@@ -173,5 +173,36 @@ TEST(Sections, InvalidUtf8AndOddNamesStayInBounds) {
     }
 }
 
+// One search's outcome as text: the section found, or the error raised.
+template <typename F>
+std::string Outcome(F&& search) {
+    try {
+        return search();
+    } catch (const Exception& e) {
+        return "error: " + e.Message();
+    }
+}
+
+// An index of a text answers every search as the plain searches of that text do.
+TEST(Sections, IndexAnswersAsTheSearches) {
+    const char* texts[] = {"<A>x</A>",     "<a>x<A>y</A>z</A> <A>2</A>", "<A>open only",      "</A><A>",
+                           "<A><A>x</A>",  "<AB></AB><A$></A$>",         "<A><B></A></B>",    "",
+                           "<<A>>x<//A></A>", "ção<SEÇÃO>é</seção>",      "<A >x</A ><A>y</A>", "\xC3<a>x</a>"};
+    const char* names[] = {"A", "a", "AB", "A$", "B", "Seção", "A ", "", "<"};
+    for (const char* text : texts) {
+        const TSectionIndex index(text);
+        for (const char* name : names) {
+            for (size_t start : {0, 1, 2, 5, 9, 100}) {
+                SCOPED_TRACE(std::string(text) + " / " + name + " / " + std::to_string(start));
+                EXPECT_EQ(Outcome([&] { return index.Exists(name, start) ? "yes" : "no"; }),
+                          Outcome([&] { return SectionExists(text, name, start) ? "yes" : "no"; }));
+                auto found = [](const TSectionPos& pos) { return std::to_string(pos.LeftPos) + ":" + pos.Section; };
+                EXPECT_EQ(Outcome([&] { return found(index.Find(name, start)); }),
+                          Outcome([&] { return found(FindSection(text, name, start)); }));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brevan

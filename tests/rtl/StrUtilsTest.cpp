@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace brevan {
 
 TEST(StrUtils, TrimDropsBlanksAndControlCharacters) {
@@ -42,6 +44,44 @@ TEST(StrUtils, ReplaceSplitJoin) {
     EXPECT_EQ(JoinStrings({"a", "b", "c"}, " , "), "a , b , c");
     EXPECT_EQ(SplitLines("a\r\nb\nc\rd\r\n"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+// Each line ended by CR LF: what joining SplitLines' lines with CR LF gives.
+TEST(StrUtils, CrLfLinesAsTheLinesJoined) {
+    const char* texts[] = {"", "a", "a\n", "a\r", "a\r\n", "\n", "\r", "\r\n", "\n\r", "\r\r\n", "a\rb\n\nc",
+                           "a\r\nb\r\n", "\n\n\n", "x\r\n\r", "\r\n\n\r\n"};
+    for (const char* text : texts) {
+        std::string joined;
+        for (const std::string& line : SplitLines(text)) joined.append(line).append("\r\n");
+        EXPECT_EQ(CrLfLines(text), joined) << text;
+    }
+    // A text already in that form is given back without a copy.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line\r\n";
+    const auto bytes = reinterpret_cast<std::uintptr_t>(text.data());
+    text = CrLfLines(std::move(text));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text.data()), bytes);
+}
+
+TEST(StrUtils, ReplaceSameLengthInPlace) {
+    struct Case {
+        std::string text;
+        const char* from;
+        const char* to;
+        bool ignoreCase;
+    };
+    const Case cases[] = {
+        {"a<\\b<\\c<\\\\", "<\\", "</", false},
+        {"<\\script>x<\\SCRIPT>é<\\Script>", "<\\SCRIPT>", "</SCRIPT>", true},
+        {"<\\script>", "<\\SCRIPT>", "</SCRIPT>", false},
+        {"aaaa", "aa", "bb", false},
+        {"São<\\CODE>", "<\\CODE>", "</CODE>", true},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        ReplaceSameLength(text, c.from, c.to, c.ignoreCase);
+        EXPECT_EQ(text, StringReplace(c.text, c.from, c.to, true, c.ignoreCase)) << c.text;
+    }
 }
 
 TEST(StrUtils, Utf8CodePoints) {
