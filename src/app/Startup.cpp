@@ -258,6 +258,12 @@ std::string GivenSettingsFile(const std::string& file) {
 }
 
 void LogStop(const char* signalName) {
+    if (WorkDone()) {
+        // Nothing is lost: the run had completed and moved its window.
+        WriteLog(std::string(signalName) + " came after the run had completed");
+        WriteLog("Ending Brevan ETL...");
+        return;
+    }
     WriteLog(std::string("Stopped by ") + signalName);
     WriteErrorLine("", std::string("Stopped by ") + signalName);
     WriteLog("Ending Brevan ETL...");

@@ -164,8 +164,15 @@ bool TScriptList::Execute(const TRunSettings& settings, bool autoRun) {
         LogWindowKept();
         throw;
     }
-    if (allSucceeded) MoveWindowForward();
-    else LogWindowKept();
+    if (allSucceeded && autoRun) {
+        MoveWindowForward();
+        // A stop signal from here on cannot undo the run: the process exits 0.
+        MarkWorkDone();
+    } else if (allSucceeded) {
+        MoveWindowForward();
+    } else {
+        LogWindowKept();
+    }
     return allSucceeded;
 }
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -28,6 +29,10 @@ bool Permanent(CURLcode code) {
            code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE ||
            code == CURLE_SSL_CERTPROBLEM || code == CURLE_OUT_OF_MEMORY;
 }
+
+// Called by curl at least once a second during a transfer: a stop of the run
+// aborts the request instead of waiting for its timeout.
+int AbortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return StopRequested() ? 1 : 0; }
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
@@ -97,6 +102,8 @@ THttpResponse THttpClient::Post(const std::string& url, std::string_view body) {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, FTransferTimeout);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortOnStop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadStatusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.Reason);
     if (FAuthenticate) {
@@ -105,6 +112,7 @@ THttpResponse THttpClient::Post(const std::string& url, std::string_view body) {
         curl_easy_setopt(curl, CURLOPT_PASSWORD, FPassword.c_str());
     }
     const CURLcode result = curl_easy_perform(curl);
+    ThrowIfStopRequested();
     if (result != CURLE_OK)
         throw EHttpTransportError(error[0] ? std::string(error) : std::string(curl_easy_strerror(result)),
                                   !Permanent(result));

@@ -10,6 +10,7 @@
 #include "export/HttpClient.h"
 #include "export/URC4.h"
 #include "rtl/Format.h"
+#include "rtl/StopSignals.h"
 
 namespace brevan {
 
@@ -36,7 +37,14 @@ std::string RangeText(std::int64_t start, std::int64_t end, std::int64_t total) 
 }  // namespace
 
 THttpUploadHooks DefaultUploadHooks() {
-    return {[](int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); },
+    return {[](int seconds) {
+                // Waits in short steps, so that a stop of the run is not kept waiting.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+                while (std::chrono::steady_clock::now() < until) {
+                    ThrowIfStopRequested();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            },
             [](std::string_view message) { WriteLog(message); }};
 }
 

@@ -1,5 +1,6 @@
 #include "pascal/Runtime.h"
 
+#include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ void Ctx::Checkpoint() {
     if (StepsLeft <= 0) throw ERuntimeError(ErrorCode::ErInternalError, "Step limit exceeded");
     if (HasDeadline && std::chrono::steady_clock::now() >= Deadline)
         throw ERuntimeError(ErrorCode::ErInternalError, "Time limit exceeded");
+    // A stop of the run (SIGINT, SIGTERM) ends a block at its next checkpoint.
+    ThrowIfStopRequested();
     int64_t chunk = std::min(kCheckpointSteps, StepsLeft);
     StepsLeft -= chunk;
     Steps = chunk - 1;

@@ -21,6 +21,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-f
 
 std::atomic<int> stopSignal{0};   // the first stop signal received, 0 before
 std::atomic<int> checkScopes{0};  // live TStopCheckScope objects
+std::atomic<bool> workDone{false};
 int wakePipe[2] = {-1, -1};
 
 std::mutex& OnStopLock() {
@@ -65,7 +66,7 @@ extern "C" void OnStopSignal(int signal) {
             std::fputs("brevan-etl: the stop could not be written to the run log\n", stderr);
         }
     }
-    ::_exit(1);
+    ::_exit(workDone.load() ? 0 : 1);
 }
 
 void WatchSignals() {
@@ -104,6 +105,10 @@ void InstallStopSignals(std::function<void(const char* signalName)> onStop) {
 }
 
 bool StopRequested() { return stopSignal.load() != 0; }
+
+void MarkWorkDone() { workDone = true; }
+
+bool WorkDone() { return workDone.load(); }
 
 void ThrowIfStopRequested() {
     int signal = stopSignal.load();

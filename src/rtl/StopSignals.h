@@ -26,6 +26,12 @@ void ThrowIfStopRequested();
 // progress decides the exit code.
 void EndIfStopRequested();
 
+// The work the process was started for is done (an unattended run has moved
+// its date window): a stop signal from now on still ends the process at
+// once, but with exit code 0, since nothing is left undone.
+void MarkWorkDone();
+bool WorkDone();
+
 // While alive, the first stop signal also calls interrupt, once, on the
 // watcher thread: a call that would block the run past its safe points (an
 // SQL statement in flight) is asked to end. interrupt must be safe to call

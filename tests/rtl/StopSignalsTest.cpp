@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -92,6 +93,25 @@ TEST(StopSignals, ALongRunCanHonourTheFirstSignalItself) {
     EXPECT_EQ(TempDir::Read(dir.File("unwound")), "Stopped by SIGTERM");
     EXPECT_EQ(TempDir::Read(dir.File("stopped-by")), "SIGTERM");
     EXPECT_EQ(Names(dir).size(), 2u);
+}
+
+// Once the work is done (an unattended run moved its window) a stop still
+// ends the process, but cannot turn the completed run into a failure:
+// whether the watcher ends it at once or the run honours the stop itself.
+TEST(StopSignals, AStopAfterTheWorkIsDoneExitsZero) {
+    for (bool runHonoursTheStop : {false, true}) {
+        TempDir dir;
+        int code = RunChild(dir, {SIGINT}, [&](int ready) {
+            std::optional<TStopCheckScope> scope;
+            if (runHonoursTheStop) scope.emplace();
+            MarkWorkDone();
+            SayReady(ready);
+            while (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EndIfStopRequested();
+        });
+        EXPECT_EQ(code, 0) << (runHonoursTheStop ? "honoured by the run" : "ended by the watcher");
+        EXPECT_EQ(TempDir::Read(dir.File("stopped-by")), "SIGINT");
+    }
 }
 
 }  // namespace brevan
