@@ -53,7 +53,7 @@ constexpr TDriverTraits Drivers[] = {
     {.Kind = drvtMerantOle},
     {.Kind = drvtPervasive, .Product = TDBMSKind::PervasiveSQL},
     {.Kind = drvtNexusDbFlashFiler, .Product = TDBMSKind::FlashFiler},
-    {.Kind = drvtPostgreSQL, .Product = TDBMSKind::PostgreSQL},
+    {.Kind = drvtPostgreSQL, .Product = TDBMSKind::PostgreSQL, .DoubleColonIsCast = true},
     {.Kind = drvtInterSystemCache, .Product = TDBMSKind::InterSystemCache},
     {.Kind = drvtMerantDBASE, .Product = TDBMSKind::DBase},
     {.Kind = drvtSAPDB, .Product = TDBMSKind::SapDb},

@@ -74,6 +74,9 @@ struct TDriverTraits {
     // flight is interrupted through an idle one of its connection (the
     // driver interrupts the whole connection).
     bool CancelClosesStatement = false;
+    // "::" in SQL is the product's cast (PostgreSQL: count(*)::int) and is
+    // sent as it is; elsewhere it stands for a literal colon.
+    bool DoubleColonIsCast = false;
 
     // Parameters: the driver's descriptions are of no use (it describes
     // every parameter as long text), so each keeps the type of its value.

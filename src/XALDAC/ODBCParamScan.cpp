@@ -9,7 +9,7 @@ bool IsQuote(char c) { return c == '\'' || c == '"' || c == '`'; }
 bool IsNameDelimiter(char c) {
     switch (c) {
         case '\t': case '\n': case '\r': case ' ': case ')': case '*':
-        case '+': case ',': case '-': case '/': case ';':
+        case '+': case ',': case '-': case '/': case ':': case ';':
             return true;
         default:
             return false;
@@ -42,7 +42,7 @@ std::string UnquoteName(std::string_view name) {
 }  // namespace
 
 std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names,
-                                  std::vector<size_t>* positions) {
+                                  std::vector<size_t>* positions, TDoubleColon doubleColon) {
     std::string out;
     out.reserve(sql.size());
     TLiteral literal;
@@ -66,7 +66,7 @@ std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>
             out += c;
             ++i;
         } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
-            out += ':';
+            out += doubleColon == TDoubleColon::Cast ? "::" : ":";
             i += 2;
         } else if (c == ':') {
             size_t end = i + 1;
@@ -87,9 +87,13 @@ std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>
                 positions->push_back(out.size());
             ++created;
             out += '?';
-            if (end < n)
-                out += sql[end];
-            i = end + 1;
+            i = end;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            size_t lineEnd = sql.find('\n', i);
+            if (lineEnd == std::string_view::npos)
+                lineEnd = n;
+            out.append(sql.substr(i, lineEnd - i));  // the line end is scanned next
+            i = lineEnd;
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
             size_t star = i + 1;
             while (star < n && !(sql[star] == '*' && star + 1 < n && sql[star + 1] == '/'))

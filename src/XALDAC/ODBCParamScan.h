@@ -9,6 +9,10 @@
 
 namespace brevan {
 
+// What "::" outside a literal means to the product: a literal colon (sent as
+// one ":"), or a cast (PostgreSQL's "x::int", sent unchanged).
+enum class TDoubleColon { LiteralColon, Cast };
+
 // Scans sql and returns the text with each ":NAME" replaced by "?".
 // When names is given, one entry per parameter is appended in order of
 // appearance: the name of a ":NAME" marker, or "PARAM<n>" for a "?" (n counts
@@ -16,15 +20,17 @@ namespace brevan {
 // offset of each parameter's "?" in the returned text is appended likewise.
 //
 // Rules: quote characters (' " `) open a literal that the same character
-// closes; markers inside literals are text. "::" outside a literal is sent as
-// a single ":". A name ends at tab, line feed, carriage return, blank, ")",
-// "*", "+", ",", "-", "/" or ";" met outside a literal; quotes inside a name
-// group delimiters into it, and a name that starts with a quote loses that
-// quote and one trailing quote. The delimiter that ends a name is copied and
-// not examined again. A block comment (slash-star ... star-slash) is copied
-// unexamined; its closing slash is then scanned as an ordinary character.
-// A colon that no name follows stays a colon.
+// closes; markers inside literals are text. "::" outside a literal is what
+// doubleColon says. A name ends at tab, line feed, carriage return, blank,
+// ")", "*", "+", ",", "-", "/", ":" or ";" met outside a literal (so
+// ":DATAINI::date" is the parameter and a cast); quotes inside a name group
+// delimiters into it, and a name that starts with a quote loses that quote
+// and one trailing quote. The delimiter that ends a name is scanned next. A
+// block comment (slash-star ... star-slash) is copied unexamined, its closing
+// slash then scanned as an ordinary character; so is a line comment ("--" to
+// the end of the line). A colon that no name follows stays a colon.
 std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names,
-                                  std::vector<size_t>* positions = nullptr);
+                                  std::vector<size_t>* positions = nullptr,
+                                  TDoubleColon doubleColon = TDoubleColon::LiteralColon);
 
 }  // namespace brevan

@@ -234,11 +234,13 @@ void TODBCParams::AssignValues(const std::vector<const TFieldValueSource*>& fiel
 }
 
 std::string TODBCParams::ParseSQL(const std::string& sql, bool doCreate, std::vector<size_t>* markers) {
-    std::string text = SQLTransformations().Apply(sql, DriverOrUnknown(GetDriver()).Kind);
+    const TDriverTraits& driver = DriverOrUnknown(GetDriver());
+    std::string text = SQLTransformations().Apply(sql, driver.Kind);
+    const TDoubleColon doubleColon = driver.DoubleColonIsCast ? TDoubleColon::Cast : TDoubleColon::LiteralColon;
     if (!doCreate)
-        return TranslateParamMarkers(text, nullptr, markers);
+        return TranslateParamMarkers(text, nullptr, markers, doubleColon);
     std::vector<std::string> names;
-    std::string processed = TranslateParamMarkers(text, &names, markers);
+    std::string processed = TranslateParamMarkers(text, &names, markers, doubleColon);
     Clear();
     for (std::string& name : names) {
         TODBCParam& param = Add();

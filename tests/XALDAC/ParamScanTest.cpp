@@ -31,6 +31,15 @@ TEST_P(ParamScan, ProcessedTextAndNames) {
     EXPECT_EQ(markers, std::string(c.Names.size(), '?'));
 }
 
+// On PostgreSQL "::" is a cast and is sent as it is; a name ends at it.
+TEST(ParamScanCasts, DoubleColonIsSentUnchangedWhereItIsACast) {
+    std::vector<std::string> names;
+    EXPECT_EQ(TranslateParamMarkers("select count(*)::int, ':a::b' from t where d = :DATAINI::date", &names, nullptr,
+                                    TDoubleColon::Cast),
+              "select count(*)::int, ':a::b' from t where d = ?::date");
+    EXPECT_EQ(names, std::vector<std::string>{"DATAINI"});
+}
+
 TEST(ParamScanPositions, OnlyTheMarkersOfParameters) {
     std::vector<size_t> positions;
     EXPECT_EQ(TranslateParamMarkers("select '?', \"?\", ?, :A /* ? */ ?", nullptr, &positions),
@@ -61,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         TScanCase{"where n = 'O\"Brien' and m = :M", "where n = 'O\"Brien' and m = ?", {"M"}},
         TScanCase{"select `a:b`, \"c:d\" from t where e = :E", "select `a:b`, \"c:d\" from t where e = ?", {"E"}},
         TScanCase{"select 'it''s' , :P", "select 'it''s' , ?", {"P"}},
-        TScanCase{"x = :A/*c*/", "x = ?/*c*/", {"A"}},  // the "/" ending the name is not examined
+        TScanCase{"x = :A/*c :B */", "x = ?/*c :B */", {"A"}},  // the "/" ending the name starts a comment
+        TScanCase{"-- :X it's\n:Y", "-- :X it's\n?", {"Y"}},
+        TScanCase{"a = :A-- :X\r\nand b = :B", "a = ?-- :X\r\nand b = ?", {"A", "B"}},
+        TScanCase{"a = 1 - -:A", "a = 1 - -?", {"A"}},
+        TScanCase{"'--' || :A", "'--' || ?", {"A"}},
+        TScanCase{"where d = :DATAINI::date", "where d = ?:date", {"DATAINI"}},
         TScanCase{"a : b", "a : b", {}},
         TScanCase{"ends with :", "ends with :", {}},
         TScanCase{"x = :NAME", "x = ?", {"NAME"}},

@@ -15,7 +15,7 @@ TEST(DateWindow, NextWindowKeepsItsLengthAndNeverStartsAfterToday) {
         TDateWindow Done;
         TDateTime Today;
         TDateWindow Next;
-    } cases[] = {
+    } const cases[] = {
         {kStored, 46100, {46030, 46036}},  // long past: the day after it
         {kStored, 46030, {46030, 46036}},  // today is the day after it
         {kStored, 46029, {46029, 46035}},  // it held today: today again
