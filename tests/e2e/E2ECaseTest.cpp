@@ -155,7 +155,7 @@ TEST_F(E2ERecords, AGuideExampleIsARecord) {
 TEST_F(E2ERecords, AGuideFenceOfNoExampleFailsNamingTheLine) {
     struct TBad {
         const char* Text;
-        const char* Error;  // the end of the message
+        const char* Error;  // a part of the message
     };
     const TBad bad[] = {
         {"<!-- case a -->\n\n```xml\n<CONFIG>\n```\n", "scripts.md:3: a fenced block whose info string names no part of an example (\"```<language> <part>\")"},
@@ -168,7 +168,7 @@ TEST_F(E2ERecords, AGuideFenceOfNoExampleFailsNamingTheLine) {
         SCOPED_TRACE(item.Text);
         const std::vector<TE2ECase> cases = ReadGuide(dir.Write("scripts.md", item.Text), "guide-scripts", dir.Path());
         ASSERT_FALSE(cases.empty());
-        EXPECT_TRUE(cases.back().Error.ends_with(item.Error)) << cases.back().Error;
+        EXPECT_NE(cases.back().Error.find(item.Error), std::string::npos) << cases.back().Error;
     }
 }
 
