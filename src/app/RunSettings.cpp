@@ -114,7 +114,7 @@ TRunSettings LoadRunSettings(const std::string& settingsFile, const std::string&
         formatsOrigin = EnsureFormatsSection(settingsFile);
         ini = ReadSettingsFile(settingsFile);
     }
-    const TDateTime today = std::trunc(Now());
+    const TDateTime today = Date();
     for (const TKeyRow& row : kRunKeys)
         row.Store(settings, ReadKey(ini, row, today));
     // An empty OUTPUT is the default folder too, never the current folder itself.

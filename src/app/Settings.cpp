@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/RunLog.h"
 #include "app/SettingsKeys.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
@@ -170,13 +171,21 @@ std::string TrimmedValue(const TIniFile& ini, std::string_view section, std::str
 
 bool IsWindowDay(double day) { return std::isfinite(day) && day >= FirstWindowDay && day < LastWindowDay + 1; }
 
+bool TryWindowDayParam(const std::string& text, double& day) {
+    std::int64_t number = 0;
+    if (TryISODayToDate(text, day)) return IsWindowDay(day);
+    if (!TryStrToInt64(text, number)) return false;
+    day = static_cast<double>(number);
+    return IsWindowDay(day);
+}
+
 std::string WindowDaysText() { return "a day number from 1 (31 December 1899) to 2958465 (31 December 9999)"; }
 
 double ReadDaySetting(const TIniFile& ini, std::string_view section, std::string_view key, double defaultDay) {
     const std::string text = TrimmedValue(ini, section, key);
     if (text.empty()) return defaultDay;
     double day = 0;
-    if (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day))
+    if (!TryISODayToDate(text, day) && (!TryStrToFloat(text, day, CFormats()) || !std::isfinite(day)))
         ThrowBadSetting(section, key, text, "is not a day number");
     if (!IsWindowDay(day)) ThrowBadSetting(section, key, text, "is not " + WindowDaysText());
     return std::trunc(day);

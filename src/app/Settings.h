@@ -63,9 +63,12 @@ constexpr double LastWindowDay = 2958465;
 bool IsWindowDay(double day);
 // "a day number from 1 (31 December 1899) to 2958465 (31 December 9999)"
 std::string WindowDaysText();
+// A day of a window given on the command line: yyyy-mm-dd or a whole day
+// number (never a locale's form, so that a run means the same everywhere).
+bool TryWindowDayParam(const std::string& text, double& day);
 
-// A day of the date window, stored as a day number; a fractional part is cut
-// to whole days. A missing or empty value gives defaultDay; any other value
+// A day of the date window, stored as a day number (written yyyy-mm-dd by
+// hand is read too); a fractional part is cut to whole days. A missing or empty value gives defaultDay; any other value
 // that is not such a day (not a number, or outside the days above) raises,
 // so a damaged date window is never replaced by a guess.
 double ReadDaySetting(std::string_view section, std::string_view key, double defaultDay,

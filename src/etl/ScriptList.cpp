@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 #include "app/SettingsKeys.h"
 #include "app/ConnectionProfiles.h"
+#include "etl/DateWindow.h"
 #include "etl/UExportScript.h"
 #include "query/SQLParser.h"
 #include "rtl/Exception.h"
@@ -155,31 +156,61 @@ bool TScriptList::Execute(const TRunSettings& settings, bool autoRun) {
     FSettings = &settings;
     AddSecretValue(settings.Http.Password);
     AddSecretValue(settings.Http.EncryptionPassword);
-    FDataINI = std::trunc(settings.DataIni);
-    FDataFim = std::trunc(settings.DataFim);
+    FStoredWindow = {std::trunc(settings.DataIni), std::trunc(settings.DataFim)};
+    FDataINI = FStoredWindow.Ini;
+    FDataFim = FStoredWindow.Fim;
     bool allSucceeded = false;
     try {
-        allSucceeded = RunScripts(autoRun);
+        allSucceeded = ExportWindow(autoRun);
     } catch (...) {
         LogWindowKept();
         throw;
     }
-    if (allSucceeded && autoRun) {
-        MoveWindowForward();
-        // A stop signal from here on cannot undo the run: the process exits 0.
-        MarkWorkDone();
-    } else if (allSucceeded) {
-        MoveWindowForward();
-    } else {
-        LogWindowKept();
-    }
+    if (!allSucceeded) LogWindowKept();
+    // A stop signal from here on cannot undo the run: the process exits 0.
+    else if (autoRun) MarkWorkDone();
     return allSucceeded;
 }
 
-bool TScriptList::RunScripts(bool autoRun) {
+// Exports the stored window, or the one the command line gives; a stored
+// window moves on only after the run, and never past today.
+bool TScriptList::ExportWindow(bool autoRun) {
     if (FDataFim < FDataINI)
         throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
                         DayText(FDataFim) + ")");
+    const std::optional<TDateWindow> given = WindowGivenByParams(UserParams(), FStoredWindow);
+    const TDateTime today = Date();
+    if (!given && FDataINI > today) {
+        WriteLog(" The date window " + WindowText(FStoredWindow) + " starts after today (" + DayISOText(today) +
+                 "): nothing is exported and the window stays");
+        return true;
+    }
+    if (given) {
+        FDataINI = given->Ini;
+        FDataFim = given->Fim;
+    }
+    if (!RunScripts(autoRun)) return false;
+    if (!given) {
+        MoveWindowForward(today);
+        return true;
+    }
+    FDataINI = FStoredWindow.Ini;  // what the window shows afterwards
+    FDataFim = FStoredWindow.Fim;
+    WriteLog(" The date window given on the command line, " + WindowText(*given) +
+             ", was exported; the stored window stays " + WindowText(FStoredWindow));
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> TScriptList::UserParams() const {
+    std::vector<std::pair<std::string, std::string>> params;
+    for (int i = 0; i < UserParamsList.Count(); ++i) {
+        TUserParam param = SplitUserParam(UserParamsList[i]);
+        params.emplace_back(std::move(param.Name), std::move(param.Value));
+    }
+    return params;
+}
+
+bool TScriptList::RunScripts(bool autoRun) {
     CheckRunValues();
     ConnectDatabase(*FSettings);
     int toRun = 0;
@@ -208,7 +239,7 @@ void TScriptList::CheckRunValues() {
         if (param.Name == "SELECTED_STORES")
             FSelectedStoresText = SelectedStoresText(ParseSelectedStores(param.Value, "The parameter SELECTED_STORES"));
         TDateTime day = 0;
-        if ((param.Name == "DATA" || param.Name == "DATAINI" || param.Name == "DATAFIM") &&
+        if (param.Name == "DATA" &&
             !TryStrToDate(param.Value, day, FSettings->Formats) && !TryStrToDate(param.Value, day, CFormatSettings()))
             throw Exception("The parameter " + param.Name + " \"" + param.Value + "\" is not a date: write it as " +
                             FSettings->Formats.ShortDateFormat + " or yyyy-mm-dd");
@@ -216,7 +247,10 @@ void TScriptList::CheckRunValues() {
 }
 
 void TScriptList::LogWindowKept() {
-    WriteLog(" The run did not complete: the date window stays " + DayText(FDataINI) + " - " + DayText(FDataFim) +
+    FDataINI = FStoredWindow.Ini;
+    FDataFim = FStoredWindow.Fim;
+    WriteLog(" The run did not complete: the date window stays " + DayText(FStoredWindow.Ini) + " - " +
+             DayText(FStoredWindow.Fim) +
              ", so the next run exports the same period again");
 }
 
@@ -296,7 +330,10 @@ void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
     script.AddParam(ftInteger, "ROUNDQNT", false, Variant(std::int32_t(rounding.RoundQnt)));
     for (int i = 0; i < UserParamsList.Count(); ++i) {
         TUserParam param = SplitUserParam(UserParamsList[i]);
-        if (param.Name.empty() || param.Value.empty() || param.Name == "SELECTED_STORES") continue;
+        // The window's days reach the script as the run's DATAINI and DATAFIM.
+        if (param.Name.empty() || param.Value.empty() || param.Name == "SELECTED_STORES" ||
+            param.Name == "DATAINI" || param.Name == "DATAFIM")
+            continue;
         if (!IsParameterIdentifier(param.Name)) {
             WriteLog("User parameter ignored: \"" + param.Name + "\" is not a name of letters, digits and \"_\"");
             continue;
@@ -305,15 +342,16 @@ void TScriptList::AddRunParams(TExportScript& script, const std::string& file) {
     }
 }
 
-void TScriptList::MoveWindowForward() {
-    double length = std::round(FDataFim - FDataINI);
-    TDateTime newIni = FDataFim + 1;
-    TDateTime newFim = newIni + length;
+void TScriptList::MoveWindowForward(TDateTime today) {
+    const TDateWindow next = NextWindow({FDataINI, FDataFim}, today);
     WriteSettings(TSettingKind::Float, settings::SecParams, FSettings->SettingsFile,
-                  {{settings::KeyDataIni, newIni}, {settings::KeyDataFim, newFim}});
-    FDataINI = newIni;
-    FDataFim = newFim;
-    LogText(" Next date window: " + DayText(newIni) + " - " + DayText(newFim));
+                  {{settings::KeyDataIni, next.Ini}, {settings::KeyDataFim, next.Fim}});
+    if (FDataFim >= today)
+        WriteLog(" Today (" + DayISOText(today) + ") is in the window just exported and may still have data to "
+                 "come: the next window starts today, so the next run exports it again");
+    FDataINI = next.Ini;
+    FDataFim = next.Fim;
+    LogText(" Next date window: " + DayText(next.Ini) + " - " + DayText(next.Fim));
 }
 
 void TScriptList::LogText(const std::string& text) { WriteLogGated(FSettings ? FSettings->LogType : 0, text); }

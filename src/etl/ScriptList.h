@@ -10,6 +10,7 @@
 
 #include "XALDAC/DACDatabase.h"
 #include "app/RunSettings.h"
+#include "etl/DateWindow.h"
 #include "etl/StoreSelection.h"
 #include "export/RunProgress.h"
 #include "rtl/DateTime.h"
@@ -72,8 +73,12 @@ private:
     void AddRunParams(TExportScript& script, const std::string& file);
     TDeclaredParams AskDeclaredParams(TExportScript& script, const std::string& file);
     bool UserParamNamed(const TStringList& names) const;
+    bool ExportWindow(bool autoRun);
     bool RunScripts(bool autoRun);
-    void MoveWindowForward();
+    void MoveWindowForward(TDateTime today);
+    // The NAME=VALUE entries of UserParamsList, names and values as runs take them.
+    std::vector<std::pair<std::string, std::string>> UserParams() const;
+    // Logs that the stored window stays, and takes it back as the run's window.
     void LogWindowKept();
     void LogText(const std::string& text);
     TRunProgress& Watcher() const { return Progress ? *Progress : NoRunProgress(); }
@@ -83,6 +88,7 @@ private:
     const TRunSettings* FSettings = nullptr;
     std::unique_ptr<TDACDatabase> FDatabase;
     std::string FScriptsDir;
+    TDateWindow FStoredWindow;  // as the settings held it when the run started
     TDateTime FDataINI = 0;
     TDateTime FDataFim = 0;
     std::vector<TStoreRow> FStores;

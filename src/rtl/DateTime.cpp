@@ -3,6 +3,7 @@
 #include "rtl/Exception.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace brevan {
@@ -195,7 +196,28 @@ TDateTime Now() {
     return JoinDateTime(static_cast<int64_t>(date), ((tm.tm_hour * 60 + tm.tm_min) * 60 + sec) * 1000 + ms);
 }
 
-TDateTime Date() { return DateOf(Now()); }
+TDateTime Date() {
+#ifdef BREVAN_TEST_SEAMS
+    TDateTime today = 0;
+    const char* given = std::getenv("BREVAN_TEST_TODAY");
+    if (given && TryISODayToDate(given, today)) return today;
+#endif
+    return DateOf(Now());
+}
+
+bool TryISODayToDate(std::string_view text, TDateTime& date) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    auto number = [&](size_t from, size_t count, int& value) {
+        value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    return number(0, 4, year) && number(5, 2, month) && number(8, 2, day) && TryEncodeDate(year, month, day, date);
+}
 
 TDateTime Time() { return TimeOf(Now()); }
 

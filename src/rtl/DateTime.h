@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace brevan {
 
@@ -41,6 +42,8 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+// A day written yyyy-mm-dd, exactly (no time, no other separator).
+bool TryISODayToDate(std::string_view text, TDateTime& date);
 // Raises EConvertError "Invalid argument to date encode".
 TDateTime EncodeDate(int year, int month, int day);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
@@ -69,6 +72,7 @@ int64_t DaysBetween(TDateTime a, TDateTime b);
 
 // Local clock.
 TDateTime Now();
+// Today (in test builds, BREVAN_TEST_TODAY=yyyy-mm-dd when set).
 TDateTime Date();
 TDateTime Time();
 

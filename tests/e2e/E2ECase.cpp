@@ -75,6 +75,7 @@ TE2ECase ReadFolderCase(const fs::path& folder, const std::string& e2eFolder) {
     item.SettingsPatterns = NonBlankLines(file("settings"));
     item.Exit = ExitStatus(file("exit"));
     item.Window = FirstLine(file("window"));
+    item.Today = FirstLine(file("today"));
     item.CheckSQL = file("check.sql");
     item.CheckRows = file("check.rows");
     return item;
@@ -158,6 +159,7 @@ private:
         else if (word == "command") FCurrent->Command = rest;
         else if (word == "exit") ReadExit(rest);
         else if (word == "window") FCurrent->Window = rest;
+        else if (word == "today") FCurrent->Today = rest;
         else if (word == "no-outputs") FCurrent->NoOutputs = true;
         else if (word == "expect-file") ExpectFile(rest);
         else Fail("unknown directive \"" + word + "\"");

@@ -114,6 +114,7 @@ struct TE2ECase {
     std::vector<std::string> Log, Stderr, SettingsPatterns;
     int Exit = 0;
     std::string Window;  // "DATAINI DATAFIM" afterwards, or ""
+    std::string Today;   // the day the program takes for today (yyyy-mm-dd), or "" for the real one
     std::string CheckSQL, CheckRows;
 };
 

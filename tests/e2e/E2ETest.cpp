@@ -222,6 +222,7 @@ protected:
     int Run() {
         const TE2ECase& item = GetParam();
         std::string command = "cd '" + dir.Path() + "' && XDG_CONFIG_HOME='" + dir.File("config") + "' ";
+        if (!item.Today.empty()) command += "BREVAN_TEST_TODAY='" + item.Today + "' ";
         if (!item.RunScript.empty()) {
             dir.Write("run.sh", Expand(item.RunScript));
             command += "DIR='" + dir.Path() + "' TYPE='" + db->Type + "' SERVER='" + db->Server + "' DATABASE='" +
