@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace brevan::test {
@@ -101,8 +102,13 @@ public:
         FSharedDatabase = ReadFile(fs::path(FE2EFolder) / "database.sql");
     }
 
-    std::vector<TE2ECase> Read() {
-        const std::string text = ReadFile(FFile);
+    // Errors found before the records are read (a guide's fences): every
+    // record of the file fails with them.
+    void AddFileError(int line, const std::string& message) {
+        FFileError += (FFileError.empty() ? "" : "; ") + FFile + ":" + std::to_string(line) + ": " + message;
+    }
+
+    std::vector<TE2ECase> Read(const std::string& text) {
         if (text.find('\r') != std::string::npos) FFileError = "the file holds a CR: records are LF lines";
         std::istringstream in(text);
         std::string line;
@@ -292,10 +298,67 @@ std::string MergeSettings(const std::string& settings, const std::vector<std::st
 }
 
 std::vector<TE2ECase> ReadRecords(const std::string& file, const std::string& topic, const std::string& e2eFolder) {
-    return TRecordReader(file, topic, e2eFolder).Read();
+    return TRecordReader(file, topic, e2eFolder).Read(ReadFile(file));
 }
 
-std::vector<TE2ECase> FindE2ECases(const std::string& e2eFolder) {
+TGuideRecords GuideRecords(const std::string& markdown) {
+    static const std::regex comment("^<!-- (.*) -->$"), fence("^(```+|~~~+)(.*)$");
+    static const std::set<std::string> blocks = {"script", "ini", "sql",   "expect", "log",
+                                                 "stderr", "settings", "check", "rows"};
+    TGuideRecords result;
+    std::istringstream in(markdown);
+    std::string closing;       // the fence that ends the open block ("" outside one)
+    std::string kind;          // its record word, "command", or "" for a fence of no example
+    int line = 0;
+    auto fail = [&](const std::string& message) { result.Errors.emplace_back(line, message); };
+    for (std::string text; std::getline(in, text); ) {
+        ++line;
+        std::smatch match;
+        if (closing.empty()) {
+            if (std::regex_match(text, match, fence)) {
+                closing = match[1].str();
+                std::vector<std::string> words = Words(match[2].str());
+                kind = words.size() > 1 ? words[1] : "";
+                words.erase(words.begin(), words.begin() + std::min<size_t>(words.size(), 2));
+                std::string name;
+                for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
+                if (blocks.count(kind)) {
+                    result.Text += kind + (name.empty() ? "" : " " + name) + "\n";
+                    continue;
+                }
+                if (kind != "command")
+                    fail("a fenced block whose info string names no part of an example (\"```<language> <part>\")");
+                kind = kind == "command" ? kind : "";
+            } else if (std::regex_match(text, match, comment)) {
+                result.Text += match[1].str() + "\n";
+                continue;
+            }
+            result.Text += "\n";
+        } else if (text.starts_with(closing) && text.find_first_not_of(closing[0]) == std::string::npos) {
+            result.Text += blocks.count(kind) ? "----\n" : "\n";
+            closing.clear();
+        } else if (kind == "command") {
+            if (!text.starts_with("brevan-etl ")) fail("a command block holds one line \"brevan-etl <arguments>\"");
+            result.Text += "command " + text.substr(std::min(text.size(), sizeof "brevan-etl")) + "\n";
+        } else if (kind == "log" || kind == "stderr" || kind == "settings") {
+            static const std::regex special(R"([\\^$.|?*+()\[\]{}])");
+            result.Text += (text == "(empty)" ? text : std::regex_replace(text, special, "\\$&")) + "\n";
+        } else {
+            result.Text += (blocks.count(kind) ? text : "") + "\n";
+        }
+    }
+    if (!closing.empty()) fail("a fenced block without its closing fence");
+    return result;
+}
+
+std::vector<TE2ECase> ReadGuide(const std::string& file, const std::string& topic, const std::string& e2eFolder) {
+    TRecordReader reader(file, topic, e2eFolder);
+    const TGuideRecords records = GuideRecords(ReadFile(file));
+    for (const auto& [line, message] : records.Errors) reader.AddFileError(line, message);
+    return reader.Read(records.Text);
+}
+
+std::vector<TE2ECase> FindE2ECases(const std::string& e2eFolder, const std::string& guideFolder) {
     std::vector<TE2ECase> cases;
     const fs::path folders = fs::path(e2eFolder) / "cases", records = fs::path(e2eFolder) / "records";
     if (fs::is_directory(folders))
@@ -311,6 +374,11 @@ std::vector<TE2ECase> FindE2ECases(const std::string& e2eFolder) {
         for (const auto& entry : fs::directory_iterator(records))
             if (entry.path().extension() == ".records")
                 for (TE2ECase& item : ReadRecords(entry.path().string(), entry.path().stem().string(), e2eFolder))
+                    cases.push_back(std::move(item));
+    if (!guideFolder.empty() && fs::is_directory(guideFolder))
+        for (const auto& entry : fs::directory_iterator(guideFolder))
+            if (entry.path().extension() == ".md")
+                for (TE2ECase& item : ReadGuide(entry.path().string(), "guide-" + entry.path().stem().string(), e2eFolder))
                     cases.push_back(std::move(item));
     std::sort(cases.begin(), cases.end(), [](const TE2ECase& a, const TE2ECase& b) {
         return a.Name != b.Name ? a.Name < b.Name : a.Product < b.Product;

@@ -69,11 +69,29 @@
 //   check                 as check.sql: a query run on the store database afterwards
 //   rows                  as check.rows: the rows it must give
 // A record file holds no CR: every byte of an expect block is what it shows.
+//
+// A guide, docs/<name>.md, holds records too, each case named
+// guide-<name>.<case>, written so that the guide's reader sees each example
+// whole (the script, the data, the command and what it writes):
+//   <!-- <directive> -->  a line of its own: a directive (case, products, exit,
+//                         window, no-outputs, expect-file)
+//   ```<lang> <part> [<name>]
+//                         a fenced block (``` or ~~~) is a block of the
+//                         record: <lang> is only for the markdown's reader,
+//                         <part> a block word above ("```xml script
+//                         vendas.etl", "```text expect vendas.csv"); in log,
+//                         stderr and settings blocks each line is plain text
+//                         searched for, not a regular expression ("!" and
+//                         "=N " keep their meaning)
+//   ```sh command         its one line is "brevan-etl <arguments>"
+// Every other line is the guide's own text. A fenced block that is no part
+// of an example is an error, so nothing the guide shows goes untested.
 #pragma once
 
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevan::test {
@@ -106,10 +124,22 @@ inline void PrintTo(const TE2ECase& item, std::ostream* out) { *out << item.Name
 // Every case of the folders under e2eFolder/cases and the records of
 // e2eFolder/records/*.records, once per product, sorted by name. Shared
 // files (settings.ini, database.sql) are read from e2eFolder.
-std::vector<TE2ECase> FindE2ECases(const std::string& e2eFolder);
+// With guideFolder, the records of its guides (*.md) too.
+std::vector<TE2ECase> FindE2ECases(const std::string& e2eFolder, const std::string& guideFolder = "");
 
 // The records of one file; topic names them, e2eFolder gives the shared files.
 std::vector<TE2ECase> ReadRecords(const std::string& file, const std::string& topic, const std::string& e2eFolder);
+
+// A guide's records as the text of a record file, line for line (so a
+// record's errors name the guide's lines), and the fences it cannot take.
+struct TGuideRecords {
+    std::string Text;
+    std::vector<std::pair<int, std::string>> Errors;  // line, message
+};
+TGuideRecords GuideRecords(const std::string& markdown);
+
+// The records of one guide, as ReadRecords reads a file of records.
+std::vector<TE2ECase> ReadGuide(const std::string& file, const std::string& topic, const std::string& e2eFolder);
 
 // The settings template with the lines of a record's ini block put in.
 std::string MergeSettings(const std::string& settings, const std::vector<std::string>& lines);

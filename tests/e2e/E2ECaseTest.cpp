@@ -111,5 +111,66 @@ TEST_F(E2ERecords, ARecordThatCannotBeReadFailsNamingTheLine) {
     }
 }
 
+// A guide's example is a record: the reader sees the fences, the record
+// reader the blocks they stand for, on the guide's own lines.
+TEST_F(E2ERecords, AGuideExampleIsARecord) {
+    const std::string guide =
+        "# Writing scripts\n"
+        "Prose with `code` and a list:\n"
+        "- <!-- case inline --> is prose, not a directive\n"
+        "<!-- case first -->\n"
+        "<!-- exit 1 -->\n"
+        "```sh command\n"
+        "brevan-etl -AUTO a.etl X=1\n"
+        "```\n"
+        "The script `a.etl`:\n"
+        "```xml script a.etl\n"
+        "<CONFIG>\n"
+        "```\n"
+        "~~~text expect out.txt\n"
+        "```\n"
+        "~~~\n"
+        "```text stderr\n"
+        "brevan-etl: a.etl: Error (1:2) [x] a.b\n"
+        "!- Error -\n"
+        "```\n"
+        "```text log\n"
+        "(empty)\n"
+        "```\n";
+    EXPECT_EQ(GuideRecords(guide).Text,
+              "\n\n\ncase first\nexit 1\n\ncommand -AUTO a.etl X=1\n\n\nscript a.etl\n<CONFIG>\n----\n"
+              "expect out.txt\n```\n----\nstderr\nbrevan-etl: a\\.etl: Error \\(1:2\\) \\[x\\] a\\.b\n"
+              "!- Error -\n----\nlog\n(empty)\n----\n");
+    EXPECT_TRUE(GuideRecords(guide).Errors.empty());
+    const std::vector<TE2ECase> cases = ReadGuide(dir.Write("scripts.md", guide), "guide-scripts", dir.Path());
+    ASSERT_EQ(cases.size(), 1u);
+    EXPECT_EQ(cases[0].Error, "");
+    EXPECT_EQ(cases[0].Name, "guide-scripts.first");
+    EXPECT_EQ(cases[0].Command, "-AUTO a.etl X=1");
+    EXPECT_EQ(cases[0].Exit, 1);
+    EXPECT_EQ(cases[0].Scripts.at("a.etl"), "<CONFIG>\n");
+    EXPECT_EQ(cases[0].Expected.at("out.txt"), "```\n");
+}
+
+TEST_F(E2ERecords, AGuideFenceOfNoExampleFailsNamingTheLine) {
+    struct TBad {
+        const char* Text;
+        const char* Error;  // a part of the message
+    };
+    const TBad bad[] = {
+        {"<!-- case a -->\n\n```xml\n<CONFIG>\n```\n", "scripts.md:3: a fenced block whose info string names no part of an example (\"```<language> <part>\")"},
+        {"<!-- case a -->\n```sh command\n./brevan-etl -AUTO a.etl\n```\n", "scripts.md:3: a command block holds one line \"brevan-etl <arguments>\""},
+        {"<!-- case a -->\n```text expect x\n", "scripts.md:2: a fenced block without its closing fence"},
+        {"<!-- case a -->\n```text expect\nx\n```\n", "scripts.md:2: \"expect\" needs a file name"},
+        {"<!-- case a -->\n<!-- a remark -->\n", "scripts.md:2: unknown directive \"a\""},
+    };
+    for (const TBad& item : bad) {
+        SCOPED_TRACE(item.Text);
+        const std::vector<TE2ECase> cases = ReadGuide(dir.Write("scripts.md", item.Text), "guide-scripts", dir.Path());
+        ASSERT_FALSE(cases.empty());
+        EXPECT_NE(cases.back().Error.find(item.Error), std::string::npos) << cases.back().Error;
+    }
+}
+
 }  // namespace
 }  // namespace brevan::test

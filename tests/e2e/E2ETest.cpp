@@ -1,5 +1,6 @@
-// Runs every end-to-end case, a folder under tests/e2e/cases/ or a record in
-// tests/e2e/records/*.records (E2ECase.h describes both), against the real
+// Runs every end-to-end case, a folder under tests/e2e/cases/, a record in
+// tests/e2e/records/*.records or an example of a guide in docs/*.md
+// (E2ECase.h describes all three), against the real
 // program on a real database. Adding a case is adding a folder or a record.
 //
 // The log, stderr and settings checks are pattern lines (ECMAScript regular
@@ -344,7 +345,7 @@ std::string CaseName(const ::testing::TestParamInfo<TE2ECase>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, E2ETest, ::testing::ValuesIn(FindE2ECases(BREVAN_E2E_DIR)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, E2ETest, ::testing::ValuesIn(FindE2ECases(BREVAN_E2E_DIR, BREVAN_SOURCE_DIR "/docs")), CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(E2ETest);
 
 }  // namespace
