@@ -192,6 +192,20 @@ TDACDatabase::TTableEntry* TDACDatabase::FindTable(const std::string& tableName)
     return nullptr;
 }
 
+// A view serves where a table's columns are read (a view named STORE for the
+// store grouping); it joins the cache under the catalogue's spelling.
+TDACDatabase::TTableEntry* TDACDatabase::FindView(const std::string& viewName) {
+    TStringList views;
+    TODBCConnection::GetTableNames(views, ttView);
+    const std::string name = Trim(viewName);
+    for (int i = 0; i < views.Count(); ++i)
+        if (SameText(views[i], name)) {
+            FTableList.push_back({views[i], nullptr});
+            return &FTableList.back();
+        }
+    return nullptr;
+}
+
 bool TDACDatabase::TableExist(const std::string& tableName, bool refresh) {
     TLockGuard lock(ODBCConnectionLock());
     GetTableNames(nullptr, false, refresh);
@@ -242,6 +256,8 @@ const std::vector<TFieldInfo>& TDACDatabase::GetFieldNames(const std::string& ta
         GetTableNames(nullptr, false, false);
         entry = FindTable(tableName);
     }
+    if (!entry)
+        entry = FindView(tableName);
     if (!entry)
         throw Exception(FormatFixed("Table %s not found.", {tableName}));
     if (!entry->Fields)

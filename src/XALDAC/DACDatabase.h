@@ -84,6 +84,7 @@ private:
     void LoadTableNames(bool systemTables);
     void ClearTables();
     TTableEntry* FindTable(const std::string& tableName);
+    TTableEntry* FindView(const std::string& viewName);
     std::unique_ptr<std::vector<TFieldInfo>> ReadFields(const std::string& tableName);
     void ApplyColumnDetails(const TProductTraits& product, const std::string& tableName, TFieldInfo& info,
                             const std::string& typeName);
