@@ -29,11 +29,11 @@ struct TKeyRow {
 
 int Int(const TSettingValue& value) { return static_cast<int>(std::get<std::int64_t>(value)); }
 
-int QueryTimeoutSeconds(const TSettingValue& value) {
+// A number of seconds from 0 (none) up.
+int Seconds(const char* section, const char* key, const TSettingValue& value) {
     const std::int64_t seconds = std::get<std::int64_t>(value);
     if (seconds < 0 || seconds > std::numeric_limits<std::int32_t>::max())
-        ThrowBadSetting(ks::SecParams, ks::KeyQueryTimeout, std::to_string(seconds),
-                        "is not a number of seconds (0 for no limit)");
+        ThrowBadSetting(section, key, std::to_string(seconds), "is not a number of seconds (0 for no limit)");
     return static_cast<int>(seconds);
 }
 const std::string& Text(const TSettingValue& value) { return std::get<std::string>(value); }
@@ -67,8 +67,9 @@ const TKeyRow kRunKeys[] = {
     {ks::SecParams, ks::KeyDataIni, TKeyKind::Day, "-1", [](TRunSettings& s, const TSettingValue& v) { s.DataIni = std::get<double>(v); }},
     {ks::SecParams, ks::KeyDataFim, TKeyKind::Day, "0", [](TRunSettings& s, const TSettingValue& v) { s.DataFim = std::get<double>(v); }},
     {ks::SecParams, ks::KeySelectedStores, TKeyKind::Text, "", [](TRunSettings& s, const TSettingValue& v) { s.SelectedStores = Text(v); }},
-    {ks::SecParams, ks::KeyQueryTimeout, TKeyKind::Integer, "0", [](TRunSettings& s, const TSettingValue& v) { s.QueryTimeout = QueryTimeoutSeconds(v); }},
+    {ks::SecParams, ks::KeyQueryTimeout, TKeyKind::Integer, "0", [](TRunSettings& s, const TSettingValue& v) { s.QueryTimeout = Seconds(ks::SecParams, ks::KeyQueryTimeout, v); }},
     {ks::SecExecute, ks::KeyAfterScript, TKeyKind::Text, "", [](TRunSettings& s, const TSettingValue& v) { s.ExecuteAfterScript = Text(v); }},
+    {ks::SecExecute, ks::KeyWait, TKeyKind::Integer, "0", [](TRunSettings& s, const TSettingValue& v) { s.ExecuteWait = Seconds(ks::SecExecute, ks::KeyWait, v); }},
     {ks::SecExecute, ks::KeyAfterFile, TKeyKind::Text, "", [](TRunSettings& s, const TSettingValue& v) { s.ExecuteAfterFile = Text(v); }},
     {ks::SecLog, ks::KeyLogType, TKeyKind::Integer, ks::DefLogType, [](TRunSettings& s, const TSettingValue& v) { s.LogType = Int(v); }},
 };

@@ -51,6 +51,9 @@ struct TRunSettings {
     // Whole days.
     TDateTime DataIni = 0, DataFim = 0;
     std::string ExecuteAfterScript, ExecuteAfterFile;
+    // [EXECUTE] WAIT: seconds the run waits for each of those programs; 0:
+    // it starts them and goes on.
+    int ExecuteWait = 0;
     // Comma text of the selected store codes.
     std::string SelectedStores;
     // [PARAMS] QUERYTIMEOUT: seconds an SQL statement may run before it is

@@ -55,6 +55,7 @@ constexpr const char* KeyQueryTimeout = "QUERYTIMEOUT";
 // EXECUTE.
 constexpr const char* KeyAfterScript = "AFTERSCRIPT";
 constexpr const char* KeyAfterFile = "AFTERFILE";
+constexpr const char* KeyWait = "WAIT";
 // LOG.
 constexpr const char* KeyLogType = "LOGTYPE";
 // PANELPARAMS.

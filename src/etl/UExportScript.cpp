@@ -372,14 +372,34 @@ void TExportScript::RunWriter(TDataSet& group) {
 
 void TExportScript::StartProgramsForFiles(const TWriterResult& written) {
     std::string program = Trim(FProgramAfterFile);
-    if (program.empty() || written.Uploaded) return;
+    if (program.empty()) return;
     for (const std::string& path : written.Files) StartProgram(program, {path});
 }
 
+// A delivery that did not happen fails the script, so that the window stays
+// and the next run delivers again: a program that cannot start, and with
+// [EXECUTE] WAIT one that fails or outlives the wait.
 void TExportScript::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    std::string error;
-    if (!StartDetachedProgram(program, arguments, error))
-        LogAlways("Could not start \"" + program + "\": " + error);
+    const std::string which = "\"" + program + "\"" + (arguments.empty() ? "" : " for \"" + arguments[0] + "\"");
+    const int wait = FSettings->ExecuteWait;
+    if (wait <= 0) {
+        std::string error;
+        if (!StartDetachedProgram(program, arguments, error)) throw Exception("Could not start " + which + ": " + error);
+        return;
+    }
+    const TProgramEnd end = RunProgramWithin(program, arguments, wait, [this] {
+        return Cancel ? Cancel->Cancelled() : StopRequested();
+    });
+    CheckCancel();
+    if (!end.Started) throw Exception("Could not start " + which + ": " + end.Error);
+    if (end.Stopped)
+        throw Exception("The program " + which + " was still running after " + std::to_string(wait) +
+                        " s ([EXECUTE] WAIT) and was stopped");
+    if (end.Signal != 0)
+        throw Exception("The program " + which + " was ended by signal " + std::to_string(end.Signal));
+    if (end.ExitStatus != 0)
+        throw Exception("The program " + which + " ended with exit status " + std::to_string(end.ExitStatus));
+    LogText("   Program " + which + " ended with exit status 0");
 }
 
 void TExportScript::LogText(const std::string& text) { WriteLogGated(FSettings->LogType, text); }

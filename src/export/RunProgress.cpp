@@ -10,6 +10,8 @@ TRunProgress& NoRunProgress() {
     return none;
 }
 
+bool TRunCancel::Cancelled() const { return FCancelled.load() || StopRequested(); }
+
 void TRunCancel::ThrowIfCancelled() const {
     ThrowIfStopRequested();
     if (FCancelled.load()) throw EAbort("Run cancelled");

@@ -41,6 +41,8 @@ TRunProgress& NoRunProgress();
 class TRunCancel {
 public:
     void Cancel() { FCancelled.store(true); }
+    // Whether a stop was asked for (this request, or a stop signal).
+    bool Cancelled() const;
     // Raises EAbort "Run cancelled" (or the stop signal's text) when asked to stop.
     void ThrowIfCancelled() const;
 

@@ -3,6 +3,9 @@
 #include "rtl/Files.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -68,8 +71,12 @@ public:
 
 }  // namespace
 
-bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          std::string& error) {
+namespace {
+
+// Starts program as StartDetachedProgram describes; false with the reason in
+// error when nothing could be started.
+bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments, pid_t& pid,
+                  std::string& error) {
     std::vector<std::string> argv;
     if (program.find('/') != std::string::npos && !IsExecutableFile(program)) {
         if (!IsPlainFile(program) || !arguments.empty()) {
@@ -86,16 +93,57 @@ bool StartDetachedProgram(const std::string& program, const std::vector<std::str
     pointers.push_back(nullptr);
 
     TSpawnSetup setup;
-    std::lock_guard<std::mutex> guard(StartedLock);
-    ReapFinishedChildren();
-    pid_t pid = 0;
     int code = ::posix_spawnp(&pid, pointers[0], &setup.Actions, &setup.Attributes, pointers.data(), environ);
     if (code != 0) {
         error = std::string(std::strerror(code));
         return false;
     }
+    return true;
+}
+
+// Waits up to `until` for the child; true when it ended (status set).
+bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point until, int& status,
+               const std::function<bool()>& giveUp) {
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
+        if (std::chrono::steady_clock::now() >= until || (giveUp && giveUp())) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          std::string& error) {
+    std::lock_guard<std::mutex> guard(StartedLock);
+    ReapFinishedChildren();
+    pid_t pid = 0;
+    if (!SpawnProgram(program, arguments, pid, error)) return false;
     StartedChildren.push_back(pid);
     return true;
+}
+
+TProgramEnd RunProgramWithin(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                             const std::function<bool()>& giveUp) {
+    TProgramEnd end;
+    pid_t pid = 0;
+    if (!SpawnProgram(program, arguments, pid, end.Error)) return end;
+    end.Started = true;
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (!WaitUntil(pid, start + std::chrono::seconds(seconds), status, giveUp)) {
+        // The program runs in a session of its own: its whole group goes.
+        end.Stopped = true;
+        ::kill(-pid, SIGTERM);
+        if (!WaitUntil(pid, std::chrono::steady_clock::now() + std::chrono::seconds(5), status, {})) {
+            ::kill(-pid, SIGKILL);
+            WaitUntil(pid, std::chrono::steady_clock::time_point::max(), status, {});
+        }
+    }
+    if (WIFEXITED(status)) end.ExitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) end.Signal = WTERMSIG(status);
+    return end;
 }
 
 }  // namespace brevan

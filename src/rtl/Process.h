@@ -1,6 +1,7 @@
 // Facts about the running process.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,21 @@ std::string GetExecutableDir();
 // false with the reason in error when nothing could be started.
 bool StartDetachedProgram(const std::string& program, const std::vector<std::string>& arguments,
                           std::string& error);
+
+// How a program that was waited for ended.
+struct TProgramEnd {
+    bool Started = false;
+    std::string Error;     // why it could not start
+    bool Stopped = false;  // still running at the limit (or given up): SIGTERM, SIGKILL 5 s later
+    int ExitStatus = -1;   // when it exited
+    int Signal = 0;        // when a signal ended it
+    bool Succeeded() const { return Started && !Stopped && ExitStatus == 0; }
+};
+
+// Starts a program as StartDetachedProgram does and waits up to `seconds`
+// for it to end (giveUp, asked while waiting, ends the wait early); a
+// program still running then is stopped with its process group.
+TProgramEnd RunProgramWithin(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                             const std::function<bool()>& giveUp = {});
 
 }  // namespace brevan
