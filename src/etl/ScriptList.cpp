@@ -299,7 +299,15 @@ TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& scrip
     TSQLParser parser;
     parser.SetDataBase(FDatabase.get());
     parser.Parse(script.DefinitionText());
-    if (parser.ParamCount() <= 0 || UserParamNamed(parser.ParamNames())) return TDeclaredParams::dpReady;
+    if (parser.ParamCount() <= 0) return TDeclaredParams::dpReady;
+    if (UserParamNamed(parser.ParamNames())) {
+        // The declared parameters the command line leaves out are known, empty.
+        const TStringList declared = parser.ParamNames();
+        for (int i = 0; i < declared.Count(); ++i)
+            if (!UserParamNamed(TStringList(declared[i])))
+                script.AddEmptyDeclaredParam(declared[i]);
+        return TDeclaredParams::dpReady;
+    }
     TStringList document;
     parser.GetParamsAsXML(document);
     if (IsBlank(document.Text())) return TDeclaredParams::dpReady;

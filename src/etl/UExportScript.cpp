@@ -40,9 +40,15 @@ void RemoveParam(TDACParams& params, const std::string& name) {
     params.MoveFrom(kept);
 }
 
+// Tag of a declared parameter the command line left out: known, NULL, and
+// kept out of the grouping statement (which would make it an empty text).
+constexpr std::int32_t kEmptyDeclaredTag = 2;
+
+// The parameters the grouping statement hands on as columns.
 std::vector<std::string> ParamNames(const TDACParams& params) {
     std::vector<std::string> names;
-    for (int i = 0; i < params.Count(); ++i) names.push_back(params[i].Name());
+    for (int i = 0; i < params.Count(); ++i)
+        if (params[i].Tag() != kEmptyDeclaredTag) names.push_back(params[i].Name());
     return names;
 }
 
@@ -121,6 +127,11 @@ void TExportScript::AddParam(TFieldType fieldType, const std::string& name, bool
     TDACParam& param = FParams.CreateParam(fieldType, name, ptInput);
     param.SetValue(value);
     param.SetTag(visible ? 1 : 0);
+}
+
+void TExportScript::AddEmptyDeclaredParam(const std::string& name) {
+    AddParam(ftString, name, false, Variant::Null());
+    FParams.ParamByName(name).SetTag(kEmptyDeclaredTag);
 }
 
 void TExportScript::ReadConfig() {

@@ -50,6 +50,9 @@ public:
     TDACParams& Params() { return FParams; }
     // Replaces a parameter of that name by a new input parameter.
     void AddParam(TFieldType fieldType, const std::string& name, bool visible, const Variant& value);
+    // A declared parameter the command line left out: NULL wherever the
+    // datasets name it.
+    void AddEmptyDeclaredParam(const std::string& name);
 
     // The definition text of the loaded script.
     const std::string& DefinitionText() const { return RDM->DataSetsText(); }

@@ -1,5 +1,6 @@
 #include "query/XALDACQuery.h"
 
+#include <algorithm>
 #include <sqlext.h>
 
 #include "XALDAC/DACDatabase.h"
@@ -251,11 +252,47 @@ TODBCCursor* TXALDACQuery::RunStatement(const std::string& sql, bool expectRows)
     return cursor;
 }
 
+namespace {
+
+// A parameter of the query's own list that something gave a value (NULL
+// included: a declared parameter left empty has its type).
+bool HasValue(const TDACParam& param) { return param.DataType() != ftUnknown || !param.IsNull(); }
+
+// A "?" of the statement: its parameter has no name of its own.
+bool IsPositional(const std::string& name) {
+    return name.size() > 5 && name.compare(0, 5, "PARAM") == 0 &&
+           name.find_first_not_of("0123456789", 5) == std::string::npos;
+}
+
+}  // namespace
+
+// A named parameter nothing gives a value (the run, the declarations, the
+// command line, the grouping row, the master dataset) is a mistake, most
+// often a misspelt name: it fails the dataset instead of reading as NULL.
+void TXALDACQuery::CheckParamHasValue(const std::string& name, const TDACParam* own) const {
+    if ((own && HasValue(*own)) || IsPositional(name))
+        return;
+    if (const TDataSource* source = DataSource())
+        if (const TDataSet* master = source->DataSet(); master && master->FindField(name))
+            return;
+    std::vector<std::string> known;
+    for (int i = 0; i < FParams.Count(); ++i)
+        if (HasValue(FParams[i]))
+            known.push_back(FParams[i].Name());
+    std::sort(known.begin(), known.end());
+    std::string list;
+    for (const std::string& each : known)
+        list += (list.empty() ? "" : ", ") + each;
+    throw EDatabaseError("Parameter :" + name + " has no value (known: " + list +
+                         "); a parameter that may be left empty must be declared in <PARAMS>");
+}
+
 void TXALDACQuery::AssignStatementParams() {
     TODBCParams& params = Statement().Params();
     for (int i = 0; i < params.Count(); ++i) {
         TODBCParam& param = params[i];
         const TDACParam* own = FParams.FindParam(param.Name());
+        CheckParamHasValue(param.Name(), own);
         if (!own)
             param.Clear();
         else if (param.DataType() != ftUnknown || !own->IsNull())

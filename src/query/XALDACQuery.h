@@ -78,6 +78,7 @@ private:
     TODBCCursor* ExecuteSections();
     TODBCCursor* RunStatement(const std::string& sql, bool expectRows);
     void AssignStatementParams();
+    void CheckParamHasValue(const std::string& name, const TDACParam* own) const;
     void CreateTempTableFromSelect(const std::string& name, const std::string& select, std::string& rest);
     std::string CreateTableText(const std::string& tableName, const std::string& select);
     std::string ExpandScripts(std::string text, TScript& script);
