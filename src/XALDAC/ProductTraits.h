@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "XALDAC/DACCatalog.h"
@@ -126,6 +127,10 @@ struct TProductTraits {
     // Built-in dialect rules, registered after the rows of the database's
     // SYS_SQLTRANSFORMATION table (null: none).
     const std::vector<TDialectRule>* DialectRules = nullptr;
+    // DDL (CREATE, ALTER, DROP, TRUNCATE, RENAME; not CREATE/DROP TEMPORARY
+    // TABLE) commits the open transaction at once, so no rollback undoes
+    // it or what the transaction wrote before it.
+    bool DDLCommits = false;
     // Stored-procedure parameters are named with this prefix.
     const char* ProcParamPrefix = "";
     TGeneratorSQL Generator = {};
@@ -157,6 +162,10 @@ struct TProductTraits {
 
 // The record of a product; every TDBType has one.
 const TProductTraits& ProductTraits(TDBType type);
+
+// Whether sql, run inside a transaction of the product, would commit it by
+// itself (see DDLCommits). Leading blanks and comments are passed over.
+bool CommitsByItself(const TProductTraits& product, std::string_view sql);
 
 // CREATE TABLE of a temporary table of a run with the given column list.
 std::string TempTableSQL(const TProductTraits& product, const std::string& name, const std::string& columns);

@@ -3,6 +3,7 @@
 namespace brevan {
 
 bool AutoMode = false;
+bool DryRun = false;
 bool SettingsBesideProgram = false;
 std::string SettingsFileGiven;
 

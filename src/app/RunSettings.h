@@ -65,6 +65,10 @@ struct TRunSettings {
     std::string FormatsDescription;
     // Decimal places per section (a script's own section, and PARAMS).
     std::map<std::string, TRoundingSettings, TTextLess> Rounding;
+    // --dry-run: every pass is rolled back, no file is published, nothing is
+    // uploaded or started, the window and the counters stay, the database
+    // writer and the log table are skipped (not read from the settings file).
+    bool DryRun = false;
     // [SCRIPTS]: which scripts an interactive run leaves out (value 0).
     std::map<std::string, bool, TTextLess> ScriptsTicked;
 

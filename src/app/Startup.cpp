@@ -29,7 +29,8 @@ namespace brevan {
 namespace {
 
 const char* const kSynopsis =
-    "Usage: brevan-etl [-INI | --settings FILE] [--params FILE] [--quiet] -AUTO SCRIPT[,SCRIPT...] ...\n"
+    "Usage: brevan-etl [-INI | --settings FILE] [--params FILE] [--quiet] [--dry-run]\n"
+    "                  -AUTO SCRIPT[,SCRIPT...] ...\n"
     "                  [NAME=VALUE ...]\n"
     "                  [-- ARGUMENT ...]\n"
     "       brevan-etl [-INI]\n"
@@ -65,7 +66,10 @@ const char* const kDescription =
     "                   in $XDG_CONFIG_HOME/Brevan ETL/ (default ~/.config/Brevan ETL/);\n"
     "                   it also ends the scripts of a -AUTO before it\n"
     "  --quiet          no progress line on a terminal (errors and warnings still show)\n"
-    "  --dry-run        refused: not available yet\n"
+    "  --dry-run        with -AUTO: run the scripts, writers included, inside transactions\n"
+    "                   that are rolled back; print each dataset's SQL, parameters and row\n"
+    "                   count on stdout; publish, upload and start nothing, and leave the\n"
+    "                   date window, the sequence counters and the log table as they were\n"
     "  --               ends the options: later arguments are scripts or NAME=VALUE even\n"
     "                   when they start with \"-\"\n"
     "  --help, --version\n"
@@ -82,7 +86,7 @@ public:
     using Exception::Exception;
 };
 
-// An option the program knows but does not offer yet: said without the usage.
+// An option the program knows but that does not apply here: said without the usage.
 class EOptionRefused : public Exception {
 public:
     using Exception::Exception;
@@ -93,7 +97,8 @@ const char* const kBannerRule =
 
 // Unattended run of the named scripts; returns false when a script failed.
 bool RunAutomaticMode(const std::string& scriptsDir, const std::vector<std::string>& userParams,
-                      const std::vector<std::string>& scriptNames, [[maybe_unused]] bool showProgress) {
+                      const std::vector<std::string>& scriptNames, [[maybe_unused]] bool showProgress,
+                      [[maybe_unused]] bool dryRun) {
 #if BREVAN_HAS_ETL
     // The run stops at its next safe point on the first SIGINT or SIGTERM:
     // what is half written is dropped and the date window stays.
@@ -105,6 +110,7 @@ bool RunAutomaticMode(const std::string& scriptsDir, const std::vector<std::stri
             else ShowStatusLine(line);
         });
     TExportScriptInterface facade(scriptsDir, userParams);
+    facade.DryRun = dryRun;
     if (statusLine) facade.ScriptList().Progress = &*statusLine;
     return facade.ExecuteAuto(scriptNames);
 #else
@@ -124,13 +130,14 @@ bool RunMode(const TStartupArgs& args) {
     if (args.AutoRequested) {
         if (args.ScriptNames.empty()) throw Exception("É necessário preencher com os scripts a ser executados");
         AutoMode = true;
+        DryRun = args.DryRun;
         // A parameters file comes first, so the command line overrides it.
         std::vector<std::string> params;
         if (!args.ParamsFile.empty()) params = ReadParamsFile(args.ParamsFile);
         params.insert(params.end(), args.UserParams.begin(), args.UserParams.end());
         WarnAboutReadableSecrets(args.ParamsFile, GetSettingsFileName());
         return RunAutomaticMode(GetScriptsDir(), params, args.ScriptNames,
-                                !args.Quiet && StderrTakesStatusLine());
+                                !args.Quiet && StderrTakesStatusLine(), args.DryRun);
     }
     if (args.FileCommand == "encrypt") {
         EncodeFile(args.FileTarget, args.FileTarget);
@@ -300,6 +307,7 @@ int RunStartup(int argc, char** argv) {
     // Scripts are written in one dialect; each product's rules rewrite them.
     SQLTransformations().SetEnabled(true);
     AutoMode = false;
+    DryRun = false;
     SettingsBesideProgram = false;
     SettingsFileGiven.clear();
     bool ok = false;
@@ -309,7 +317,8 @@ int RunStartup(int argc, char** argv) {
             SettingsFileGiven = GivenSettingsFile(scanned.SettingsFile);
         WriteLog(std::string(kBannerRule) + "\r\n Starting Brevan ETL (" + scanned.Echo + ")");
         if (!scanned.UsageError.empty()) throw EUsageError(scanned.UsageError);
-        if (scanned.DryRun) throw EOptionRefused("--dry-run is not available yet");
+        if (scanned.DryRun && !scanned.AutoRequested)
+            throw EOptionRefused("--dry-run works only with -AUTO: it runs the named scripts without delivering anything");
         ok = RunMode(scanned);
     } catch (const EUsageError& e) {
         std::fprintf(stderr, "brevan-etl: %s\n%s", e.what(), kSynopsis);

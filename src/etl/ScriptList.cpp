@@ -189,7 +189,17 @@ bool TScriptList::ExportWindow(bool autoRun) {
         FDataINI = given->Ini;
         FDataFim = given->Fim;
     }
+    if (FSettings->DryRun)
+        WriteLog(" Dry run (--dry-run): the scripts run inside transactions that are rolled back; no file is "
+                 "published, nothing is uploaded or started, and the date window and the counters stay");
     if (!RunScripts(autoRun)) return false;
+    if (FSettings->DryRun) {
+        FDataINI = FStoredWindow.Ini;
+        FDataFim = FStoredWindow.Fim;
+        WriteLog(" Dry run: every pass was rolled back and nothing was published, uploaded or started; the date "
+                 "window stays " + WindowText(FStoredWindow));
+        return true;
+    }
     if (!given) {
         MoveWindowForward(today);
         return true;

@@ -5,6 +5,7 @@
 #include "app/LogTable.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
+#include "etl/DryRunReport.h"
 #include "etl/ScriptFile.h"
 #include "etl/ScriptSections.h"
 #include "export/RowPlace.h"
@@ -12,6 +13,7 @@
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "rtl/Exception.h"
+#include "rtl/Files.h"
 #include "rtl/Format.h"
 #include "rtl/FormatDateTime.h"
 #include "rtl/FormatSettings.h"
@@ -182,6 +184,7 @@ std::string TExportScript::ExpandScripts(const std::string& sql) {
     script.Database = FDatabase;
     script.Transaction = Transaction.get();
     script.Limits.Formats = FSettings->Formats;
+    script.Limits.AllowFileWrites = script.Limits.AllowFileWrites && !FSettings->DryRun;
     // Printed text lands in the SQL as it is: it is never run as a block.
     return script.ExecuteScripts(sql, "SCRIPT", nullptr, &copies);
 }
@@ -239,6 +242,7 @@ void TExportScript::RunDays() {
     RDM->SetTransaction(Transaction.get());
     HandParamsToDataSets();
     FRunSummary.clear();
+    FPassCount = 0;
     TPassState state;
     for (int day = firstDay; day <= lastDay; ++day) {
         CheckCancel();
@@ -262,6 +266,10 @@ void TExportScript::RunDays() {
     // Blocks of the grouping statement may write outside any pass.
     CommitPass();
     const std::string& afterScript = FSettings->ExecuteAfterScript;
+    if (FSettings->DryRun) {
+        if (!Trim(afterScript).empty()) LogText(" Dry run: " + afterScript + " ([EXECUTE] AFTERSCRIPT) not started");
+        return;
+    }
     LogText(" EXECUTE: " + afterScript);
     FRunSummary += "\r EXECUTE: " + afterScript;
     if (!Trim(afterScript).empty()) StartProgram(Trim(afterScript), {});
@@ -304,6 +312,7 @@ void TExportScript::HandParamsToDataSets() { RDM->SetAppParams(FParams); }
 void TExportScript::RunPass(TDataSet& group, TPassState& state) {
     CheckCancel();
     ++state.Row;
+    ++FPassCount;
     Watcher().PassStarted(FDayInProcess, state.Row);
     LogText(" EXPORT");
     std::string paramText = "   Params:";
@@ -332,7 +341,8 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
         LogText(typeLine);
         LogText(nameLine);
         FRunSummary += "\r" + typeLine + "\r" + nameLine;
-        RunWriter(group);
+        const TWriterResult written = RunWriter(group);
+        if (FSettings->DryRun) PrintDryRunPass(group, written);
         // The pass's clean-up statements belong to it, so they run before
         // its commit; the next pass starts from closed datasets anyway.
         RDM->ClearDataSets();
@@ -344,9 +354,11 @@ void TExportScript::RunPass(TDataSet& group, TPassState& state) {
 }
 
 // What the pass wrote (unnamed datasets, script blocks, clean-up
-// statements) is kept only once its files are published.
+// statements) is kept only once its files are published; a dry run keeps
+// nothing.
 void TExportScript::CommitPass() {
-    if (Transaction->Active()) Transaction->Commit();
+    if (FSettings->DryRun) RollbackPass();
+    else if (Transaction->Active()) Transaction->Commit();
 }
 
 // A failed pass leaves the database as it found it. A rollback that fails
@@ -360,7 +372,7 @@ void TExportScript::RollbackPass() noexcept {
     }
 }
 
-void TExportScript::RunWriter(TDataSet& group) {
+TWriterResult TExportScript::RunWriter(TDataSet& group) {
     const TExportPlan plan = RDM->BuildPlan(FScriptName);
     TWriterContext context{.Settings = *FSettings,
                            .Plan = plan,
@@ -378,12 +390,51 @@ void TExportScript::RunWriter(TDataSet& group) {
         LogText("   File: " + path + " (" + std::to_string(size) + " bytes)");
         Watcher().FilePublished(path, size);
     }
+    for (const std::string& path : written.DroppedFiles) LogText("   Dry run: " + path + " written and dropped");
     StartProgramsForFiles(written);
+    return written;
+}
+
+// The pass's header, then each dataset the pass ran: named ones with the
+// rows the writer read, unnamed ones with the rows they changed.
+void TExportScript::PrintDryRunPass(const TDataSet& group, const TWriterResult& written) {
+    TDryRunValues values;
+    for (const char* name : {"DATAINI", "DATAFIM"})
+        if (const TDACParam* param = FParams.FindParam(name)) values.emplace_back(name, DryRunValueText(param->AsVariant()));
+    for (int i = 0; i < group.FieldCount(); ++i) {
+        const TField& field = group.Fields(i);
+        values.emplace_back(field.Name(), DryRunValueText(field.IsNull() ? Variant::Null() : field.AsVariant()));
+    }
+    std::string text = DryRunPassHeader(ExtractFileName(FScriptName), FPassCount, values);
+    int unnamed = 0;
+    for (TODBCQuery* query : RDM->DataSetList()) {
+        const TComponentName component = ParseComponentName(query->Name);
+        if (component.Kind != TComponentKind::Query && component.Kind != TComponentKind::Unnamed) continue;
+        TODBCStatement& statement = query->Statement();
+        if (statement.ProcessedSQL().empty()) continue;
+        TDryRunStatement shown;
+        shown.Name = component.Name;
+        shown.SQL = statement.ProcessedSQL();
+        if (component.Kind == TComponentKind::Unnamed) {
+            shown.UnnamedNumber = ++unnamed;
+            shown.Rows = statement.RowsAffected();
+        } else {
+            for (const auto& [name, rows] : written.Rows)
+                if (SameText(name, component.Name)) shown.Rows = rows;
+        }
+        TODBCParams& params = statement.Params();
+        for (int i = 0; i < params.Count(); ++i)
+            shown.Params.emplace_back(params[i].Name(),
+                                      DryRunValueText(params[i].IsNull() ? Variant::Null() : params[i].AsVariant()));
+        text += DryRunStatementText(shown);
+    }
+    for (const std::string& path : written.DroppedFiles) text += DryRunDroppedFileText(path);
+    PrintDryRun(text);
 }
 
 void TExportScript::StartProgramsForFiles(const TWriterResult& written) {
     std::string program = Trim(FProgramAfterFile);
-    if (program.empty()) return;
+    if (program.empty() || FSettings->DryRun) return;
     for (const std::string& path : written.Files) StartProgram(program, {path});
 }
 
@@ -418,6 +469,7 @@ void TExportScript::LogText(const std::string& text) { WriteLogGated(FSettings->
 void TExportScript::LogAlways(const std::string& text) { WriteLog(text); }
 
 void TExportScript::LogToTable(int day, const std::string& text) {
+    if (FSettings->DryRun) return;
     if (LogTypeWritesTable(FSettings->LogType)) WriteLogToDB(FScriptName, logtodb, text, day);
 }
 

@@ -69,7 +69,9 @@ private:
     struct TPassState;
     void RunDays();
     void RunPass(TDataSet& group, TPassState& state);
-    void RunWriter(TDataSet& group);
+    // The writer's result (rows per dataset, files).
+    TWriterResult RunWriter(TDataSet& group);
+    void PrintDryRunPass(const TDataSet& group, const TWriterResult& written);
     void CommitPass();
     void CheckSections();
     void RollbackPass() noexcept;
@@ -99,6 +101,8 @@ private:
     std::string GroupSQLText;
     std::string FRunSummary;
     int FDayInProcess = 0;
+    // Passes run so far in this script run (every day's), for the dry run's report.
+    int FPassCount = 0;
     // The grouping query and its own transaction live only inside Execute.
     std::unique_ptr<TDACQuery> FGroupQuery;
     TPublishedFiles FRunFiles;

@@ -99,6 +99,7 @@ bool TExportScriptInterface::ExecuteAuto(const std::vector<std::string>& scriptN
     // cppcheck-suppress unreadVariable ; held until the run ends
     TSettingsRunLock oneRunAtATime = LockSettingsRun();
     GetIniDefinitions();
+    Settings.DryRun = DryRun;
     WriteLog(" " + Settings.FormatsDescription);
     return FScriptList->ExecuteScript(Settings, scriptNames);
 }

@@ -39,6 +39,8 @@ public:
     TExportScriptInterface& operator=(const TExportScriptInterface&) = delete;
 
     std::vector<std::string> UserParams;  // NAME=VALUE, each as given
+    // --dry-run: ExecuteAuto runs with TRunSettings::DryRun set.
+    bool DryRun = false;
     std::string ScriptsDir;
     // The settings the window shows and edits (Settings.SettingsFile: ""
     // the program's file); an interactive run uses them as they are, its

@@ -48,6 +48,8 @@ struct TWriterResult {
     std::vector<std::string> Files;
     // (dataset name, rows read), in the plan's order.
     std::vector<std::pair<std::string, std::int64_t>> Rows;
+    // The outputs a dry run wrote to temporary files and dropped, in order.
+    std::vector<std::string> DroppedFiles = {};
     // The outputs went by HTTP instead of into files.
     bool Uploaded = false;
 };

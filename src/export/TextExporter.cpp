@@ -72,6 +72,12 @@ void TTextExporter::PublishText(TExportOutput& output) {
 }
 
 void TTextExporter::UploadSpool(const std::string& key) {
+    if (DryRun()) {
+        // Nothing is sent, and the numbers the lines took are given back.
+        Templates().DiscardCounters();
+        FSpool->Clear();
+        return;
+    }
     FUpload.Send(*FSpool, key);
     Templates().SaveCounters();
     FSpool->Clear();

@@ -3,6 +3,7 @@
 #include "XALDAC/DACLog.h"
 #include "XALDAC/DACSQL.h"
 #include "app/ConnectionProfiles.h"
+#include "app/RunLog.h"
 #include "app/SettingsKeys.h"
 #include "export/RowPlace.h"
 #include "rtl/StrUtils.h"
@@ -91,8 +92,24 @@ void TDBExporter::ConnectDestination() {
 }
 
 void TDBExporter::Execute() {
+    if (DryRun()) {
+        ReadDataSetsOnly();
+        return;
+    }
     ReadConfiguration();
     ExportData();
+}
+
+void TDBExporter::ReadDataSetsOnly() {
+    WriteLog("   Dry run: the database writer was skipped ([DEST_DATABASE] not opened, nothing written there)");
+    for (const TPlannedDataSet& planned : DataSets()) {
+        TDataSet& dataSet = *planned.DataSet;
+        if (!dataSet.Active())
+            dataSet.Open();
+        const TRowPlace place = TRowPlace::OfDataSet(planned.Name);
+        for (FirstRow(dataSet, place); !dataSet.Eof(); NextRow(dataSet, place)) {
+        }
+    }
 }
 
 void TDBExporter::ExecuteScript(const std::string& key) {

@@ -27,6 +27,9 @@ public:
 
 protected:
     void ExportData();
+    // A dry run reads every dataset (so its rows are counted) and never
+    // connects the destination.
+    void ReadDataSetsOnly();
     void ExportDataSet(const TPlannedDataSet& planned);
 
 private:

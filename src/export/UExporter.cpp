@@ -48,7 +48,7 @@ TBaseExporter::~TBaseExporter() = default;
 TWriterResult TBaseExporter::Write() {
     TDataSetCounters counters(FPlan, FProgress, FCancel);
     Execute();
-    return {PublishedFiles(), counters.Rows(), FHttp};
+    return {.Files = PublishedFiles(), .Rows = counters.Rows(), .DroppedFiles = FDropped, .Uploaded = FHttp};
 }
 
 void TBaseExporter::Execute() { ReadConfiguration(); }
@@ -115,6 +115,15 @@ void TBaseExporter::Publish(TExportOutput& output) {
     FPublished.CheckNew(output.Path());
     if (FRunFiles)
         FRunFiles->CheckNew(output.Path());
+    if (DryRun()) {
+        // The temporary file goes with the output; the checks above still
+        // fail a dry run where a real run would fail.
+        FTemplates.DiscardCounters();
+        FDropped.push_back(output.Path());
+        if (FRunFiles)
+            FRunFiles->Add(output.Path());
+        return;
+    }
     FTemplates.SaveCounters();
     output.Commit();
     if (const std::string notice = output.OwnerNotice(); !notice.empty())

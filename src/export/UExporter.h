@@ -66,8 +66,12 @@ protected:
     std::string ConfigValueDef(std::string_view key, const std::string& def) const {
         return FPlan.ConfigValueDef(key, def);
     }
-    // Publishes an output that got rows (counters first), or drops it.
+    // Publishes an output that got rows (counters first), or drops it. A dry
+    // run drops every output, gives its numbers back and lists it in
+    // DroppedFiles.
     void Publish(TExportOutput& output);
+    // --dry-run: nothing leaves the run (files, uploads, counters).
+    bool DryRun() const { return FSettings.DryRun; }
     // The line templates of this writer, with its formats and sequence numbers.
     TLineTemplates& Templates() { return FTemplates; }
     const THttpUploadHooks& UploadHooks() const { return FUploadHooks; }
@@ -92,6 +96,7 @@ private:
     TLineTemplates FTemplates;
     THttpUploadHooks FUploadHooks;
     TPublishedFiles FPublished;
+    std::vector<std::string> FDropped;
 };
 
 }  // namespace brevan

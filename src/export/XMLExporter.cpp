@@ -51,7 +51,7 @@ void TXMLExporter::ExportAll() {
 void TXMLExporter::PublishAndUpload(TExportOutput& output, const std::string& key) {
     const bool written = output.Publishable();
     Publish(output);
-    if (Http() && written) {
+    if (Http() && written && !DryRun()) {
         TFileLines lines(output.Path());
         FUpload.Send(lines, key);
         Templates().SaveCounters();

@@ -77,6 +77,8 @@ struct RunLimits {
     std::chrono::milliseconds Timeout = kDefaultTimeout;
     // TStringList.LoadFromFile / SaveToFile may touch (regular) files.
     bool AllowFiles = true;
+    // SaveToFile may write them (LoadFromFile still reads when AllowFiles).
+    bool AllowFileWrites = true;
     // The formats of the run's date and number routines (DateToStr,
     // FormatFloat, Format, StrToFloat, ...): the host hands in its run's.
     TFormatSettings Formats;

@@ -75,6 +75,9 @@ std::string ReadScriptFile(Ctx& c, const std::string& path) {
 
 void WriteScriptFile(const Ctx& c, const std::string& path, const std::string& bytes) {
     CheckAllowed(c);
+    if (!c.Limits.AllowFileWrites)
+        throw ERuntimeError(ErrorCode::erException, "Writing files is not allowed in this run: SaveToFile \"" + path +
+                                                        "\" was refused");
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail("Cannot write file", path, "not a regular file");
     WriteFileAtomic(path, bytes);

@@ -1,6 +1,7 @@
 #include "query/Script.h"
 
 #include "XALDAC/DACSQL.h"
+#include "app/AppGlobals.h"
 #include "pascal/ScriptBlock.h"
 #include "query/ScriptEngineBridge.h"
 #include "query/Sections.h"
@@ -47,7 +48,10 @@ TReentrantLock& ScriptLock() {
 
 pascal::RunLimits DefaultScriptLimits() {
     // Generous for any real block, finite for a block that never ends.
-    return pascal::RunLimits::Unattended();
+    pascal::RunLimits limits = pascal::RunLimits::Unattended();
+    // A dry run leaves no file behind: SaveToFile is refused.
+    limits.AllowFileWrites = !DryRun;
+    return limits;
 }
 
 TScript::TScript() : Limits(DefaultScriptLimits()) {}

@@ -7,6 +7,7 @@
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
 #include "app/OperatorHooks.h"
+#include "query/DryRunGuard.h"
 #include "query/Identifiers.h"
 #include "rtl/StrUtils.h"
 
@@ -73,6 +74,7 @@ TDACTransaction& TScript::RequireTransaction() {
 }
 
 std::string TScript::ExecuteQuery(const std::string& sql) {
+    RefuseSelfCommitInDryRun(RequireDatabase(), sql, "a script block (ExecuteQuery)");
     TDACSQL statement(&RequireDatabase(), &RequireTransaction(), sql);
     statement.Prepare();
     if (ScripTDACParams)
@@ -86,6 +88,7 @@ std::string TScript::ExecuteQuery(const std::string& sql) {
 int TScript::DS_Execute(const std::string& sql) {
     // A select (also one that starts with WITH) is opened at its first row;
     // anything else runs. The parameters are bound by name as in ExecuteQuery.
+    RefuseSelfCommitInDryRun(RequireDatabase(), sql, "a script block (DS_Execute)");
     TScriptDataset dataset;
     dataset.Statement = std::make_unique<TDACSQL>(&RequireDatabase(), &RequireTransaction(), sql);
     TDACSQL& statement = *dataset.Statement;

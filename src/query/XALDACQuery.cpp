@@ -12,6 +12,8 @@
 #include "XALDAC/SQLClauseEditor.h"
 #include "app/OperatorHooks.h"
 #include "app/RunLog.h"
+#include "query/DryRunGuard.h"
+#include "query/ExportPlan.h"
 #include "query/Identifiers.h"
 #include "query/SQLParser.h"
 #include "query/Script.h"
@@ -216,6 +218,8 @@ TODBCCursor* TXALDACQuery::ExecuteSections() {
             cursor = RunStatement(body, GivesRows(body));
         } catch (const EAbort&) {
             throw;
+        } catch (const EDryRunRefused&) {
+            throw;  // names the dataset already; never tolerated
         } catch (const std::exception& error) {
             const std::string message = DecoratedMessage(section, error.what());
             if (AbortOnException)
@@ -232,6 +236,11 @@ TODBCCursor* TXALDACQuery::ExecuteSections() {
 }
 
 TODBCCursor* TXALDACQuery::RunStatement(const std::string& sql, bool expectRows) {
+    if (Database()) {
+        const TComponentName component = ParseComponentName(Name);
+        RefuseSelfCommitInDryRun(*Database(), sql,
+                                 component.Name.empty() ? "an unnamed dataset" : "dataset " + component.Name);
+    }
     TODBCStatement& statement = Statement();
     statement.Close();
     statement.SetSQLText(sql);

@@ -87,11 +87,11 @@ TEST_F(ProgramRun, ALineOutsideTheGrammarIsRefusedWithTheUsageAndNeverOpensTheWi
     }
 }
 
-TEST_F(ProgramRun, DryRunIsRefusedAndQuietIsAccepted) {
-    EXPECT_EQ(Run("-INI --DRY-RUN -AUTO vendas.etl"), 1);
-    EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: --dry-run is not available yet\n");
-    EXPECT_EQ(Log(), Banner("4 : -INI : --DRY-RUN : -AUTO : vendas.etl") +
-                         "<P>Exception: --dry-run is not available yet\r <P>Ending Brevan ETL...\r ");
+TEST_F(ProgramRun, DryRunWithoutAutoIsRefusedAndQuietIsAccepted) {
+    const std::string reason = "--dry-run works only with -AUTO: it runs the named scripts without delivering anything";
+    EXPECT_EQ(Run("-INI --DRY-RUN"), 1);
+    EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")), "brevan-etl: " + reason + "\n");
+    EXPECT_EQ(Log(), Banner("2 : -INI : --DRY-RUN") + "<P>Exception: " + reason + "\r <P>Ending Brevan ETL...\r ");
     std::filesystem::remove(dir.File("log.txt"));
     EXPECT_EQ(Run("--quiet -INI -AUTO"), 1);
     EXPECT_EQ(TempDir::Read(dir.File("stderr.txt")),
