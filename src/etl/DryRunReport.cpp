@@ -47,8 +47,7 @@ std::string DryRunPassHeader(const std::string& scriptFile, int pass, const TDry
 std::string DryRunStatementText(const TDryRunStatement& statement) {
     std::string text = "-- ";
     if (statement.Name.empty())
-        text += "unnamed dataset " + std::to_string(statement.UnnamedNumber) + ": " +
-                std::to_string(statement.Rows) + (statement.Rows == 1 ? " row" : " rows") + " affected\n";
+        text += "unnamed dataset " + std::to_string(statement.UnnamedNumber) + "\n";
     else
         text += statement.Name + ": " + std::to_string(statement.Rows) + (statement.Rows == 1 ? " row" : " rows") +
                 "\n";

@@ -32,7 +32,7 @@ struct TDryRunStatement {
     // The dataset's name; "" for an unnamed one (numbered in the pass).
     std::string Name;
     int UnnamedNumber = 0;
-    // Rows the writer read (named), or rows the statement affected (unnamed).
+    // Rows the writer read (named datasets only).
     std::int64_t Rows = 0;
     std::string SQL;
     TDryRunValues Params;
@@ -41,7 +41,9 @@ struct TDryRunStatement {
 std::string DryRunValueText(const Variant& value);
 // "== <script>, pass <n>: NAME=value, ..." and a line end.
 std::string DryRunPassHeader(const std::string& scriptFile, int pass, const TDryRunValues& values);
-// The dataset's lines, each ended by a line end, and a blank line after them.
+// The dataset's lines, each ended by a line end, and a blank line after
+// them: "-- NAME: N rows", or "-- unnamed dataset N" for one run for its
+// effect, then the SQL and the parameters.
 std::string DryRunStatementText(const TDryRunStatement& statement);
 // "-- file <path>: written and dropped" and a blank line: an output a dry run did not publish.
 std::string DryRunDroppedFileText(const std::string& path);

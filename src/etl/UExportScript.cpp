@@ -243,6 +243,7 @@ void TExportScript::RunDays() {
     HandParamsToDataSets();
     FRunSummary.clear();
     FPassCount = 0;
+    FRunParamNames = ParamNames(FParams);
     TPassState state;
     for (int day = firstDay; day <= lastDay; ++day) {
         CheckCancel();
@@ -395,14 +396,32 @@ TWriterResult TExportScript::RunWriter(TDataSet& group) {
     return written;
 }
 
-// The pass's header, then each dataset the pass ran: named ones with the
-// rows the writer read, unnamed ones with the rows they changed.
+namespace {
+
+// A column of the grouping row that only repeats a run parameter: the
+// grouping statement hands every parameter on as a column, and a driver
+// names a column that comes twice NAME_1.
+bool RepeatsRunParam(const std::string& column, const std::vector<std::string>& runParams) {
+    for (const std::string& name : runParams) {
+        if (SameText(column, name)) return true;
+        if (column.size() > name.size() + 1 && StartsText(name + "_", column) &&
+            column.find_first_not_of("0123456789", name.size() + 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The pass's header (its window, and the grouping row's own columns), then
+// each dataset the pass ran: named ones with the rows the writer read.
 void TExportScript::PrintDryRunPass(const TDataSet& group, const TWriterResult& written) {
     TDryRunValues values;
     for (const char* name : {"DATAINI", "DATAFIM"})
         if (const TDACParam* param = FParams.FindParam(name)) values.emplace_back(name, DryRunValueText(param->AsVariant()));
     for (int i = 0; i < group.FieldCount(); ++i) {
         const TField& field = group.Fields(i);
+        if (RepeatsRunParam(field.Name(), FRunParamNames)) continue;
         values.emplace_back(field.Name(), DryRunValueText(field.IsNull() ? Variant::Null() : field.AsVariant()));
     }
     std::string text = DryRunPassHeader(ExtractFileName(FScriptName), FPassCount, values);
@@ -417,7 +436,6 @@ void TExportScript::PrintDryRunPass(const TDataSet& group, const TWriterResult& 
         shown.SQL = statement.ProcessedSQL();
         if (component.Kind == TComponentKind::Unnamed) {
             shown.UnnamedNumber = ++unnamed;
-            shown.Rows = statement.RowsAffected();
         } else {
             for (const auto& [name, rows] : written.Rows)
                 if (SameText(name, component.Name)) shown.Rows = rows;

@@ -103,6 +103,8 @@ private:
     int FDayInProcess = 0;
     // Passes run so far in this script run (every day's), for the dry run's report.
     int FPassCount = 0;
+    // The run's parameters, before the grouping row's columns join them.
+    std::vector<std::string> FRunParamNames;
     // The grouping query and its own transaction live only inside Execute.
     std::unique_ptr<TDACQuery> FGroupQuery;
     TPublishedFiles FRunFiles;

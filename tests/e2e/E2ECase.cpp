@@ -72,6 +72,7 @@ TE2ECase ReadFolderCase(const fs::path& folder, const std::string& e2eFolder) {
     item.NoOutputs = fs::exists(folder / "no-outputs");
     item.Log = NonBlankLines(file("log"));
     item.Stderr = NonBlankLines(file("stderr"));
+    item.Stdout = NonBlankLines(file("stdout"));
     item.SettingsPatterns = NonBlankLines(file("settings"));
     item.Exit = ExitStatus(file("exit"));
     item.Window = FirstLine(file("window"));
@@ -124,7 +125,7 @@ public:
     }
 
 private:
-    enum class TBlock { Script, Ini, Sql, Expect, Log, Stderr, Settings, Check, Rows };
+    enum class TBlock { Script, Ini, Sql, Expect, Log, Stderr, Stdout, Settings, Check, Rows };
 
     void Fail(const std::string& message) {
         const std::string where = FFile + ":" + std::to_string(FLine) + ": " + message;
@@ -145,7 +146,7 @@ private:
         static const std::map<std::string, TBlock> blocks = {
             {"script", TBlock::Script}, {"ini", TBlock::Ini},       {"sql", TBlock::Sql},
             {"expect", TBlock::Expect}, {"log", TBlock::Log},       {"stderr", TBlock::Stderr},
-            {"settings", TBlock::Settings}, {"check", TBlock::Check},   {"rows", TBlock::Rows}};
+            {"stdout", TBlock::Stdout}, {"settings", TBlock::Settings}, {"check", TBlock::Check},   {"rows", TBlock::Rows}};
         if (auto block = blocks.find(word); block != blocks.end()) {
             FBlock = block->second;
             FBlockHeader = line;
@@ -191,6 +192,7 @@ private:
             case TBlock::Expect: AddExpected(FBlockName, FBody); break;
             case TBlock::Log: Append(item.Log); break;
             case TBlock::Stderr: Append(item.Stderr); break;
+            case TBlock::Stdout: Append(item.Stdout); break;
             case TBlock::Settings: Append(item.SettingsPatterns); break;
             case TBlock::Check: item.CheckSQL = FBody; break;
             case TBlock::Rows: item.CheckRows = FBody; break;
@@ -303,8 +305,8 @@ std::vector<TE2ECase> ReadRecords(const std::string& file, const std::string& to
 
 TGuideRecords GuideRecords(const std::string& markdown) {
     static const std::regex comment("^<!-- (.*) -->$"), fence("^(```+|~~~+)(.*)$");
-    static const std::set<std::string> blocks = {"script", "ini", "sql",   "expect", "log",
-                                                 "stderr", "settings", "check", "rows"};
+    static const std::set<std::string> blocks = {"script", "ini",      "sql",   "expect", "log",   "stderr",
+                                                 "stdout", "settings", "check", "rows"};
     TGuideRecords result;
     std::istringstream in(markdown);
     std::string closing;       // the fence that ends the open block ("" outside one)
@@ -340,7 +342,7 @@ TGuideRecords GuideRecords(const std::string& markdown) {
         } else if (kind == "command") {
             if (!text.starts_with("brevan-etl ")) fail("a command block holds one line \"brevan-etl <arguments>\"");
             result.Text += "command " + text.substr(std::min(text.size(), sizeof "brevan-etl")) + "\n";
-        } else if (kind == "log" || kind == "stderr" || kind == "settings") {
+        } else if (kind == "log" || kind == "stderr" || kind == "stdout" || kind == "settings") {
             static const std::regex special(R"([\\^$.|?*+()\[\]{}])");
             result.Text += (text == "(empty)" ? text : std::regex_replace(text, special, "\\$&")) + "\n";
         } else {

@@ -34,6 +34,7 @@
 //                   describes the pattern lines)
 //   stderr          patterns for the lines the program (or run) wrote to
 //                   standard error, or "(empty)": it wrote nothing there
+//   stdout          the same for standard output
 //   exit            the exit status (default 0); when not 0, the settings file
 //                   must still hold every line it held before the run
 //   window          "DATAINI DATAFIM" stored afterwards
@@ -65,7 +66,7 @@
 //   sql                   as extra.sql
 //   expect <name>         output/<name> holds exactly the block's lines, each
 //                         ended by LF
-//   log, stderr, settings as the files of those names
+//   log, stderr, stdout, settings as the files of those names
 //   check                 as check.sql: a query run on the store database afterwards
 //   rows                  as check.rows: the rows it must give
 // A record file holds no CR: every byte of an expect block is what it shows.
@@ -80,7 +81,7 @@
 //                         record: <lang> is only for the markdown's reader,
 //                         <part> a block word above ("```xml script
 //                         vendas.etl", "```text expect vendas.csv"); in log,
-//                         stderr and settings blocks each line is plain text
+//                         stderr, stdout and settings blocks each line is plain text
 //                         searched for, not a regular expression ("!" and
 //                         "=N " keep their meaning)
 //   ```sh command         its one line is "brevan-etl <arguments>"
@@ -111,7 +112,7 @@ struct TE2ECase {
     std::map<std::string, std::string> Expected;            // output name -> bytes
     std::map<std::string, std::string> Digests;             // output name -> SHA-256, in hex
     bool NoOutputs = false;
-    std::vector<std::string> Log, Stderr, SettingsPatterns;
+    std::vector<std::string> Log, Stderr, Stdout, SettingsPatterns;
     int Exit = 0;
     std::string Window;  // "DATAINI DATAFIM" afterwards, or ""
     std::string Today;   // the day the program takes for today (yyyy-mm-dd), or "" for the real one

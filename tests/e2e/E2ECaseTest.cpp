@@ -59,6 +59,10 @@ TEST_F(E2ERecords, ARecordGivesWhatACaseFolderGives) {
         "stderr\n"
         "(empty)\n"
         "----\n"
+        "stdout\n"
+        "== a\\.etl, pass 1\n"
+        "!secret\n"
+        "----\n"
         "case dos\n"
         "command -AUTO b.etl\n"
         "expect-file out.csv\n");
@@ -79,6 +83,8 @@ TEST_F(E2ERecords, ARecordGivesWhatACaseFolderGives) {
     EXPECT_EQ(plain.Expected.at("out.txt"), "line 1\n\n# not a comment\n");
     EXPECT_EQ(plain.Log, (std::vector<std::string>{" EXPORT", "!Error"}));
     EXPECT_EQ(plain.Stderr, std::vector<std::string>{"(empty)"});
+    EXPECT_EQ(plain.Stdout, (std::vector<std::string>{"== a\\.etl, pass 1", "!secret"}));
+    EXPECT_TRUE(cases[2].Stdout.empty());
     EXPECT_FALSE(plain.NoOutputs);
     EXPECT_EQ(cases[2].Name, "topic.dos");
     EXPECT_EQ(cases[2].Error, "");

@@ -3,12 +3,12 @@
 // (E2ECase.h describes all three), against the real
 // program on a real database. Adding a case is adding a folder or a record.
 //
-// The log, stderr and settings checks are pattern lines (ECMAScript regular
+// The log, stderr, stdout and settings checks are pattern lines (ECMAScript regular
 // expressions, searched within a line; @DIR@ and the database names expanded):
 //   pattern      a line after the line the previous such pattern matched
 //   !pattern     no line at all
 //   =N pattern   exactly N lines, anywhere (N a number, then one blank)
-//   (empty)      alone in a stderr check: nothing was written there
+//   (empty)      alone in a stderr or stdout check: nothing was written there
 // A pattern that itself starts with "!" or "=" writes it as [!] or [=].
 // Lines are split at CR and at LF; empty lines are not lines.
 #include "E2ECase.h"
@@ -332,6 +332,7 @@ TEST_P(E2ETest, Case) {
     CheckOutputs();
     CheckPatterns(Expand(item.Log), log, "log.txt");
     CheckPatterns(Expand(item.Stderr), stderrText, "stderr");
+    CheckPatterns(Expand(item.Stdout), TempDir::Read(dir.File("stdout.txt")), "stdout");
     CheckWindow();
     CheckPatterns(Expand(item.SettingsPatterns), TempDir::Read(ConfigDir() + "/brevan-etl.ini"), "the settings file");
     CheckDatabase();
