@@ -207,6 +207,36 @@ TEST(ProductTraits, ErrorTypesAndClassesPerProduct) {
     EXPECT_EQ(ErrorDescription(tpUknown), "Unknown database error!");
 }
 
+// Which statements commit the open transaction by themselves (a dry run
+// refuses them): DDL on MariaDB/MySQL, except temporary tables.
+TEST(ProductTraits, StatementsThatCommitByThemselves) {
+    const struct {
+        const char* SQL;
+        bool OnMariaDB;
+    } cases[] = {
+        {"create table x (id integer)", true},
+        {"  /* a */ -- b\n CREATE INDEX i ON x (id)", true},
+        {"Alter Table x add y integer", true},
+        {"drop table x", true},
+        {"truncate table x", true},
+        {"rename table x to y", true},
+        {"create or replace view v as select 1", true},
+        {"create temporary table t (id integer)", false},
+        {"DROP TEMPORARY TABLE t", false},
+        {"create temporary sequence s", true},
+        {"insert into x values (1)", false},
+        {"select 'create table' from x", false},
+        {"createx table", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommitsByItself(ProductTraits(DBMySql), c.SQL), c.OnMariaDB) << c.SQL;
+        EXPECT_EQ(CommitsByItself(ProductTraits(DBMySqlMax), c.SQL), c.OnMariaDB) << c.SQL;
+        for (TDBType other : {DBSQLLite, DBPostgreSQL, DBFirebird, DBMsSqlServer})
+            EXPECT_FALSE(CommitsByItself(ProductTraits(other), c.SQL)) << c.SQL;
+    }
+}
+
 TEST(DriverTraits, CorrectionsPerDriverKind) {
     struct Case {
         TODBCDrvType Kind;
