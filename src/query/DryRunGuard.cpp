@@ -20,7 +20,8 @@ std::string StatementExcerpt(const std::string& sql) {
         size_t cut = kShown;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut;  // never inside a UTF-8 sequence
-        text = text.substr(0, cut) + "...";
+        text.resize(cut);
+        text += "...";
     }
     return text;
 }
