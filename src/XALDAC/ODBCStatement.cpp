@@ -21,15 +21,15 @@ namespace brevan {
 
 namespace {
 
-// Runs a call that may block for long (executing a statement) so that a
-// stop of the run, the connection's QUERYTIMEOUT or the thread's time limit
-// (a script block's) interrupts it; a stop that came before raises instead
-// of starting the call.
 std::string QueryTimeoutMessage(int seconds) {
     return "The statement ran longer than QUERYTIMEOUT allows (" + std::to_string(seconds) +
            " s, [PARAMS] of the settings) and was cancelled";
 }
 
+// Runs a call that may block for long (executing a statement) so that a
+// stop of the run, the connection's QUERYTIMEOUT or the thread's time limit
+// (a script block's) interrupts it; a stop that came before raises instead
+// of starting the call.
 template <typename Call>
 SQLRETURN ExecuteInterruptibly(TODBCConnection* connection, SQLHSTMT statement, Call call) {
     if (!connection)
