@@ -4,6 +4,7 @@
 
 #include "XALDAC/DACSQL.h"
 #include "XALDAC/DACTransaction.h"
+#include "query/ParamDialogModel.h"
 #include "query/Script.h"
 #include "query/Sections.h"
 #include "query/Translation.h"
@@ -47,10 +48,20 @@ std::string ColumnText(const TDACSQL& sql, int index) {
     return column.IsNull() ? std::string() : column.AsMemo();
 }
 
-void AddItem(TXMLNode& values, const std::string& id, const std::string& text) {
+// An item's code and text are stored escaped once, so that the params XML
+// carries them escaped and its reader gets them back exactly.
+// A tree item has a parent_id between the two.
+void AddItem(TXMLNode& values, const std::string& id, const std::string& parentId, const std::string& text,
+             bool tree) {
     TXMLNode* item = values.AddChild("item", TNodeType::ndIdent);
-    item->AddChild("id", TNodeType::ndIdent)->AddChild(id, TNodeType::ndValue);
-    item->AddChild("text", TNodeType::ndIdent)->AddChild(text, TNodeType::ndValue);
+    item->AddChild("id", TNodeType::ndIdent)->AddChild(XMLEscape(id), TNodeType::ndValue);
+    if (tree)
+        item->AddChild("parent_id", TNodeType::ndIdent)->AddChild(XMLEscape(parentId), TNodeType::ndValue);
+    item->AddChild("text", TNodeType::ndIdent)->AddChild(XMLEscape(text), TNodeType::ndValue);
+}
+
+void AddItem(TXMLNode& values, const std::string& id, const std::string& text) {
+    AddItem(values, id, std::string(), text, false);
 }
 
 }  // namespace
@@ -208,20 +219,10 @@ void TSQLParser::LoadValueItems(const std::string& typeText, TXMLNode* values, b
         if (tree && sql.FieldCount() < 3)
             throw Exception("Invalid sintax for tree params.");
         for (int count = 0; !sql.Eof(); sql.Next()) {
-            const std::string id = ColumnText(sql, 0);
-            if (tree) {
-                TXMLNode* item = values->AddChild("item", TNodeType::ndIdent);
-                item->AddChild("id", TNodeType::ndIdent)->AddChild(id, TNodeType::ndValue);
-                item->AddChild("parent_id", TNodeType::ndIdent)->AddChild(ColumnText(sql, 1), TNodeType::ndValue);
-                const std::string itemText = ColumnText(sql, 2);
-                item->AddChild("text", TNodeType::ndIdent)
-                    ->AddChild(XMLEscape(translate ? Translate(itemText) : itemText), TNodeType::ndValue);
-            } else if (sql.FieldCount() == 1) {
-                values->AddChild(id, TNodeType::ndValue);
-            } else {
-                const std::string itemText = ColumnText(sql, 1);
-                AddItem(*values, id, XMLEscape(translate ? Translate(itemText) : itemText));
-            }
+            // One column is both the code and the text of its items.
+            const std::string itemText = ColumnText(sql, tree ? 2 : sql.FieldCount() == 1 ? 0 : 1);
+            AddItem(*values, ColumnText(sql, 0), tree ? ColumnText(sql, 1) : std::string(),
+                    translate ? Translate(itemText) : itemText, tree);
             if (++count >= MaxParamListItems) {
                 AddItem(*values, "NULL", Translate("Limit of 20000 items reached..."));
                 break;
@@ -242,7 +243,7 @@ void TSQLParser::LoadValueItems(const std::string& typeText, TXMLNode* values, b
         const size_t equals = piece.find('=');
         const std::string caption = equals == std::string::npos ? std::string() : piece.substr(0, equals);
         const std::string id = equals == std::string::npos ? piece : piece.substr(equals + 1);
-        AddItem(*values, id, XMLEscape(Translate(caption)));
+        AddItem(*values, id, Translate(caption));
     }
 }
 
@@ -353,7 +354,7 @@ std::string ValueElement(const TODBCParam& param) {
         if (type == "dateTime.iso8601")
             text = DateTimeToISO(param.AsDateTime());
         else if (type == "double")
-            text = FloatToStr(param.AsFloat(), TFormatSettings{});
+            text = ExactFloatText(param.AsFloat());
         else
             text = XMLEscape(param.AsString());
     }

@@ -97,6 +97,7 @@ TEST(ParamValues, RoundTripOfEveryKind) {
     params.CreateParam(ftInteger, "STORE", ptInput).SetAsInteger(-12);
     params.CreateParam(ftLargeint, "BIG", ptInput).SetAsLargeInt(9007199254740993LL);
     params.CreateParam(ftFloat, "RATE", ptInput).SetAsFloat(2.5);
+    params.CreateParam(ftFloat, "SUM", ptInput).SetAsFloat(0.1 + 0.2);
     params.CreateParam(ftString, "LIST", ptInput).SetAsString("1,2,3");
     params.CreateParam(ftString, "TEXT", ptInput).SetAsString("a < b & c > \"d\"");
     params.CreateParam(ftFloat, "EMPTY", ptInput).Clear();
@@ -104,8 +105,11 @@ TEST(ParamValues, RoundTripOfEveryKind) {
     EXPECT_NE(document.find("<name>TEXT</name><value><string>a &lt; b &amp; c &gt; &quot;d&quot;</string>"),
               std::string::npos);
 
+    EXPECT_NE(document.find("<name>SUM</name><value><double>0.30000000000000004</double>"), std::string::npos);
+
     TDACParams bound;
     AssignXMLParamValues(document, bound);
+    EXPECT_EQ(bound.ParamByName("SUM").AsFloat(), 0.1 + 0.2);
     ASSERT_EQ(bound.Count(), params.Count());
     EXPECT_EQ(bound.ParamByName("DATAINI").AsDateTime(), params.ParamByName("DATAINI").AsDateTime());
     EXPECT_EQ(bound.ParamByName("STORE").AsInteger(), -12);
@@ -172,7 +176,9 @@ TEST_P(SQLParserOnDatabase, ListsAndDefaultsFromSelects) {
     EXPECT_EQ(Param(0).Child("defaultvalue")->AsString(), "<DEFAULTVALUE>1,2</DEFAULTVALUE>\r\n");
     EXPECT_EQ(Param(1).Child("values")->Child(1)->AsString(true),
               "<item>\r\n<id>2</id>\r\n<parent_id>1</parent_id>\r\n<text>S&lt;&amp;&gt;</text>\r\n</item>\r\n");
-    EXPECT_EQ(Param(2).Child("values")->AsString(true), "<values>\r\nNorthS<&></values>\r\n");
+    EXPECT_EQ(Param(2).Child("values")->AsString(true),
+              "<values>\r\n<item>\r\n<id>North</id>\r\n<text>North</text>\r\n</item>\r\n"
+              "<item>\r\n<id>S&lt;&amp;&gt;</id>\r\n<text>S&lt;&amp;&gt;</text>\r\n</item>\r\n</values>\r\n");
     EXPECT_EQ(Param(3).Child("values")->AsString(true),
               "<values>\r\n<item>\r\n<id>1</id>\r\n<text>Yes</text>\r\n</item>\r\n"
               "<item>\r\n<id>0</id>\r\n<text>No</text>\r\n</item>\r\n</values>\r\n");
