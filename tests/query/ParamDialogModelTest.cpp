@@ -153,19 +153,26 @@ TEST(ParamDialogModel, ValuesSurviveTheRoundTripExactly) {
     }
 }
 
-TEST(ParamDialogModel, DateDefaultNowIsTheMomentOfReading) {
+// "now" is the moment the model is read; a date declared without a default
+// gets the moment the declarations were completed, to the second.
+TEST(ParamDialogModel, DateDefaultNow) {
     const TDateTime before = Now();
-    const TParamDialogModel model = Model("<param><name>D</name><type>date</type></param>");
+    const TParamDialogModel model = Model("<param><name>D</name><type>date</type><defaultvalue>now</defaultvalue>"
+                                          "</param><param><name>E</name><type>date</type></param>");
     const TDateTime after = Now();
-    const TDateTime* initial = model.Controls[0].Initial.AsDate();
-    ASSERT_NE(initial, nullptr);
-    EXPECT_GE(*initial, before);
-    EXPECT_LE(*initial, after);
+    const TDateTime* now = model.Controls[0].Initial.AsDate();
+    const TDateTime* completed = model.Controls[1].Initial.AsDate();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_GE(*now, before);
+    EXPECT_LE(*now, after);
+    EXPECT_GE(*completed, before - EncodeTime(0, 0, 1, 0));
+    EXPECT_LE(*completed, after);
 }
 
 TEST(ParamDialogModel, NumberTexts) {
     struct Case {
-        Kind Kind;
+        Kind ControlKind;
         const char* Typed;
         const char* Written;  // null: refused
     } const cases[] = {
@@ -189,8 +196,8 @@ TEST(ParamDialogModel, NumberTexts) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.Typed);
             std::string written;
-            EXPECT_EQ(TryParamNumberText(c.Kind, c.Typed, written), c.Written != nullptr);
-            const int index = c.Kind == Kind::pkInteger ? 0 : c.Kind == Kind::pkLargeInt ? 1 : 2;
+            EXPECT_EQ(TryParamNumberText(c.ControlKind, c.Typed, written), c.Written != nullptr);
+            const int index = c.ControlKind == Kind::pkInteger ? 0 : c.ControlKind == Kind::pkLargeInt ? 1 : 2;
             TParamDialogAnswers answers = InitialAnswers(model);
             answers.Values[index] = TParamAnswer::Text(c.Typed);
             if (c.Written) {
