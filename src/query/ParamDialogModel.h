@@ -115,7 +115,7 @@ struct TParamControl {
     std::string TypeText;  // the declared type in lower case; it picks the values document's element
     TParamControlKind Kind = TParamControlKind::pkText;
     std::string Caption;
-    // The declared place; a width or height of 0 is the kind's own size.
+    // The declared place; where the width or height was 0, the kind's own size.
     TParamRect Place;
     bool Visible = true;
     bool SaveConf = false;
