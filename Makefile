@@ -17,7 +17,7 @@ SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 BUILD_PACKAGES := g++ cmake ninja-build make pkg-config unixodbc unixodbc-dev zlib1g-dev libpcre2-dev \
                   libcurl4-openssl-dev libssl-dev qt6-base-dev
-TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc sqlite3 odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb locales python3-yaml logrotate
+TEST_PACKAGES  := libgtest-dev libgmock-dev libsqliteodbc sqlite3 odbc-postgresql postgresql libcpp-httplib-dev mariadb-server odbc-mariadb locales python3-yaml logrotate xvfb xauth imagemagick
 FUZZ_PACKAGES  := clang libclang-rt-14-dev libsqliteodbc
 DEMO_PACKAGES  := libsqliteodbc sqlite3
 BENCH_PACKAGES := fpc lua5.4 hyperfine sqlite3 bc

@@ -122,7 +122,11 @@ bool RunAutomaticMode(const std::string& scriptsDir, const std::vector<std::stri
 }
 
 int RunInteractiveMode() {
+#if BREVAN_HAS_UI
     throw Exception("The main window is not available in this build");
+#else
+    throw Exception("This build has no window (built with BREVAN_GUI=OFF): run scripts with -AUTO (see --help)");
+#endif
 }
 
 // Runs the chosen mode; returns false when it reported a failure without raising.
