@@ -177,6 +177,7 @@ TConnectionInfo& TDACConnectionPool::Open(SQLUINTEGER isolation, TLockWait lockW
     connection->LoginPrompt = false;
     connection->BracedConnectionValues = FOwnerDatabase.BracedConnectionValues;
     connection->QueryTimeout = FOwnerDatabase.QueryTimeout;
+    connection->SetLoginTimeOut(FOwnerDatabase.LoginTimeOutSetting());
     auto entry = std::make_unique<TConnectionInfo>(std::move(connection), isolation, lockWait, ++FSequence);
     TODBCConnection& opened = *entry->Connection();
     // A failure here frees the entry (and closes its connection).

@@ -186,6 +186,13 @@ void TODBCConnection::DoConnect() {
         AskLogin(lines);
 
     TODBCHandle handle = TODBCHandle::Allocate(SQL_HANDLE_DBC, FEnvironment->Handle(), SQL_HANDLE_ENV);
+    // A server that takes the connection and never answers ends the login
+    // after this long instead of holding the run for good.
+    if (FLoginTimeOut > 0)
+        CheckODBC(ODBC().SQLSetConnectAttr(handle.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(FLoginTimeOut)),
+                                           SQL_IS_UINTEGER),
+                  SQL_HANDLE_DBC, handle.Get());
     std::string connectionString = ToAnsi(ConnectionString(lines, BracedConnectionValues));
     std::vector<SQLCHAR> completed(CompletedBufferSize + 1, 0);
     SQLSMALLINT completedLength = 0;

@@ -97,8 +97,11 @@ public:
     // While open: the driver's completed connection string, one line per field.
     const TStringList& Params() const { return FParams; }
     void SetParams(const TStringList& params);
-    // Stored only; not passed to the driver.
+    // Seconds a login may take, passed to the driver at connect
+    // (SQL_ATTR_LOGIN_TIMEOUT); 0: the driver's own.
     void SetLoginTimeOut(SQLINTEGER value);
+    static constexpr SQLINTEGER DefaultLoginTimeOut = 15;
+    SQLINTEGER LoginTimeOutSetting() const { return FLoginTimeOut; }
 
     TDriverCompletion DriverCompletion = dcNoPrompt;
     bool LoginPrompt = true;
@@ -206,7 +209,7 @@ private:
     TConnectionClients FStatements;
     TConnectionClients FDataSets;
     bool FKeepConnection = true;
-    SQLINTEGER FLoginTimeOut = 0;
+    SQLINTEGER FLoginTimeOut = DefaultLoginTimeOut;
     bool FLoginTimeOutUpdated = false;
     const TDriverTraits* FDriver = &UnknownDriver();
     TDBMSKind FDBMSKind = TDBMSKind::Unspecified;

@@ -67,6 +67,7 @@ const TKeyRow kRunKeys[] = {
     {ks::SecParams, ks::KeyDataIni, TKeyKind::Day, "-1", [](TRunSettings& s, const TSettingValue& v) { s.DataIni = std::get<double>(v); }},
     {ks::SecParams, ks::KeyDataFim, TKeyKind::Day, "0", [](TRunSettings& s, const TSettingValue& v) { s.DataFim = std::get<double>(v); }},
     {ks::SecParams, ks::KeySelectedStores, TKeyKind::Text, "", [](TRunSettings& s, const TSettingValue& v) { s.SelectedStores = Text(v); }},
+    {ks::SecParams, ks::KeyLoginTimeout, TKeyKind::Integer, "15", [](TRunSettings& s, const TSettingValue& v) { s.LoginTimeout = Seconds(ks::SecParams, ks::KeyLoginTimeout, v); }},
     {ks::SecParams, ks::KeyQueryTimeout, TKeyKind::Integer, "0", [](TRunSettings& s, const TSettingValue& v) { s.QueryTimeout = Seconds(ks::SecParams, ks::KeyQueryTimeout, v); }},
     {ks::SecExecute, ks::KeyAfterScript, TKeyKind::Text, "", [](TRunSettings& s, const TSettingValue& v) { s.ExecuteAfterScript = Text(v); }},
     {ks::SecExecute, ks::KeyWait, TKeyKind::Integer, "0", [](TRunSettings& s, const TSettingValue& v) { s.ExecuteWait = Seconds(ks::SecExecute, ks::KeyWait, v); }},

@@ -59,6 +59,9 @@ struct TRunSettings {
     // [PARAMS] QUERYTIMEOUT: seconds an SQL statement may run before it is
     // cancelled; 0: no limit.
     int QueryTimeout = 0;
+    // [PARAMS] LOGINTIMEOUT: seconds a login to a database may take; 0: the
+    // driver's own limit.
+    int LoginTimeout = 15;
     int LogType = 0;
     // The run's formats, and for the run log where they came from.
     TFormatSettings Formats = CFormatSettings();

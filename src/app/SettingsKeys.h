@@ -52,6 +52,7 @@ constexpr const char* KeyRoundTot = "ROUNDTOT";
 constexpr const char* KeyRoundQnt = "ROUNDQNT";
 constexpr const char* KeyRunLockTimeout = "RUNLOCKTIMEOUT";
 constexpr const char* KeyQueryTimeout = "QUERYTIMEOUT";
+constexpr const char* KeyLoginTimeout = "LOGINTIMEOUT";
 // EXECUTE.
 constexpr const char* KeyAfterScript = "AFTERSCRIPT";
 constexpr const char* KeyAfterFile = "AFTERFILE";

@@ -82,6 +82,7 @@ void TScriptList::ConnectDatabase(const TRunSettings& settings) {
     ApplyConnectionProfile(*FDatabase, settings.Source.Type, settings.Source.Server, settings.Source.Database,
                            settings.SettingsFile);
     FDatabase->QueryTimeout = settings.QueryTimeout;
+    FDatabase->SetLoginTimeOut(settings.LoginTimeout);
     LogText(" Connect to: " + FDatabase->DatabaseName + "@" + FDatabase->ServerName);
     if (IsBlank(FDatabase->DatabaseName)) throw Exception("Database not defined");
     // The SQLite driver would create an empty database in place of a

@@ -84,6 +84,7 @@ bool TExportScriptInterface::Execute(const TStringList& selectedStores, const TS
     settings.FormatsDescription = fromFile.FormatsDescription;
     settings.Rounding = fromFile.Rounding;
     settings.QueryTimeout = fromFile.QueryTimeout;
+    settings.LoginTimeout = fromFile.LoginTimeout;
     settings.ExecuteWait = fromFile.ExecuteWait;
     settings.ScriptsTicked = fromFile.ScriptsTicked;
     WriteLog(" " + settings.FormatsDescription);

@@ -88,6 +88,7 @@ void TDBExporter::ConnectDestination() {
     ApplyConnectionProfile(*DestinationDB, destination.Type, destination.Server, destination.Database,
                            Settings().SettingsFile);
     DestinationDB->QueryTimeout = Settings().QueryTimeout;
+    DestinationDB->SetLoginTimeOut(Settings().LoginTimeout);
     DestinationDB->Open();
 }
 
