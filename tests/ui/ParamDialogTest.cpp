@@ -192,7 +192,10 @@ const ControlCase ControlCases[] = {
     {"<type>time</type>", "QTimeEdit", {0, 0, 100, 21}, nullptr, "dateTime.iso8601", ""},
     {"<type>checkbox</type><defaultvalue>1</defaultvalue>", "QCheckBox", {0, 0, 130, 21}, nullptr, "int", "1"},
     {"<type>checkbox</type><defaultvalue>1</defaultvalue>", "QCheckBox", {0, 0, 130, 21},
-     [](QDialog& d) { QTest::mouseClick(&Child<QCheckBox>(d, "P"), Qt::LeftButton); }, "int", "0"},
+     [](QDialog& d) {
+         auto& box = Child<QCheckBox>(d, "P");
+         QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(6, box.height() / 2));  // on the box itself
+     }, "int", "0"},
     {"<type>tree</type><defaultvalue>5</defaultvalue><values>"
      "<item><id>1</id><parent_id>0</parent_id><text>All</text></item>"
      "<item><id>5</id><parent_id>1</parent_id><text>North</text></item></values>",
