@@ -54,6 +54,7 @@ class TParamNumberValidator : public QValidator {
 public:
     TParamNumberValidator(Kind kind, QObject* parent) : QValidator(parent), FKind(kind) {}
 
+    // cppcheck-suppress unusedFunction ; QLineEdit calls it through QValidator as the operator types
     State validate(QString& input, int&) const override {
         if (Blank(input)) return Acceptable;
         std::string value;
@@ -143,10 +144,6 @@ TXMLParams::TXMLParams(TParamDialogModel model, const std::string& title, QWidge
 }
 
 TXMLParams::~TXMLParams() = default;
-
-QWidget* TXMLParams::ControlWidget(int control) const {
-    return control >= 0 && control < static_cast<int>(FWidgets.size()) ? FWidgets[control].Input : nullptr;
-}
 
 // The strip above a page's content that holds the captions of controls
 // declared at its top.

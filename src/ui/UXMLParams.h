@@ -50,8 +50,6 @@ public:
     const std::string& Result() const { return FResult; }
     // The values document, set when Print or Preview closed the dialog.
     const std::string& ValuesDocument() const { return FDocument; }
-    // The widget of a control (null when none).
-    QWidget* ControlWidget(int control) const;
     // True when the panel is larger than the dialog can show.
     bool Scrolls() const { return FScrolls; }
 

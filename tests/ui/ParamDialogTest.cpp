@@ -378,7 +378,7 @@ TEST(ParamDialog, NumbersInEveryLocaleAndABadNumberIsRefused) {
                     EXPECT_TRUE(dialog.isVisible()) << "a bad number closed the dialog";
                     EXPECT_TRUE(edit.property("invalid").toBool());
                     EXPECT_EQ(tabs.currentIndex(), 1) << "the bad field is brought into view";
-                    EXPECT_EQ(QApplication::focusWidget(), &edit);
+                    EXPECT_EQ(dialog.focusWidget(), &edit);  // the window's focus, whether or not it is active yet
                     SaveScreenshot(dialog, "params-bad-number");
                 }
                 Type(dialog, c.Field, c.Good);
