@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/RunLog.h"
+#include "app/SettingsFileLock.h"
 #include "app/SettingsKeys.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -135,7 +136,11 @@ void WriteSetting(TSettingKind kind, std::string_view section, std::string_view 
 void WriteSettings(TSettingKind kind, std::string_view section, const std::string& file,
                    const std::vector<std::pair<std::string, TSettingValue>>& values) {
     TLockGuard guard(SettingsLock());
-    TIniFile ini(ResolveFile(file));
+    const std::string path = ResolveFile(file);
+    // Read, changed and replaced under the file's lock: a writer in another
+    // process (the window, another run) keeps its keys.
+    TSettingsFileLock fileLock(path);
+    TIniFile ini(path);
     for (const auto& [key, value] : values) ini.WriteString(section, key, KindText(kind, value));
     if (const std::string notice = ini.UpdateFile(0600); !notice.empty())
         WriteLog("Warning: " + notice);
