@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 #include "app/RunLog.h"
 #include "export/RunProgress.h"
 #include "ui/UWRMessage.h"
+#include "ui/UXMLParams.h"
 
 namespace brevan {
 
@@ -100,6 +102,25 @@ void TGuiOperatorHooks::ShowErrorMessage(const std::string& text) {
     });
     // An error the operator could not be shown stays in the run log.
     if (!shown) TOperatorHooks::ShowErrorMessage(text);
+}
+
+TParamValuesAnswer TGuiOperatorHooks::AskParamValues(const std::string& caption, const std::string& paramsXML,
+                                                     std::string& valuesXML) {
+    // The asking thread waits while the GUI thread runs this (or abandons it
+    // before it starts), so the references stay valid.
+    std::string result, document;
+    std::exception_ptr failure;
+    const bool shown = OnGuiThread([&](const std::function<bool()>& closeWhen) {
+        try {
+            result = ExecuteParamDialog(caption, paramsXML, TParamDialogMode::mdReport, document, closeWhen);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+    if (!shown || result.empty()) return TParamValuesAnswer::pvCancelled;
+    valuesXML = document;
+    return TParamValuesAnswer::pvGiven;
 }
 
 }  // namespace brevan

@@ -27,6 +27,12 @@ public:
 
     void ShowScriptMessage(const std::string& text) override;
     void ShowErrorMessage(const std::string& text) override;
+    // The parameter dialog (report mode): pvGiven with the values document,
+    // or pvCancelled when the operator cancels, the run is cancelled or the
+    // GUI is shutting down. A malformed declarations document raises here,
+    // on the asking thread.
+    TParamValuesAnswer AskParamValues(const std::string& caption, const std::string& paramsXML,
+                                      std::string& valuesXML) override;
 
     // Every request pending and every later one answers Cancel at once.
     void Shutdown();

@@ -79,7 +79,8 @@ inline void SaveScreenshot(QWidget& widget, const std::string& name) {
 inline std::vector<std::string> LayoutFaults(const QWidget& window) {
     std::vector<std::string> faults;
     for (const QWidget* child : window.findChildren<QWidget*>()) {
-        if (child->isHidden() || child->isWindow()) continue;
+        // A popup (a combo box's list) is a window of its own, checked when it shows.
+        if (child->isHidden() || child->isWindow() || child->window() != &window) continue;
         const QWidget* parent = child->parentWidget();
         if (parent && !parent->rect().contains(child->geometry()))
             faults.push_back(child->objectName().toStdString() + " lies outside " + parent->objectName().toStdString());
