@@ -13,6 +13,7 @@ namespace {
 
 class TPrivateFolders : public ::testing::EmptyTestEventListener {
 public:
+    // cppcheck-suppress unusedFunction ; GoogleTest calls it before each case
     void OnTestStart(const ::testing::TestInfo&) override {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevan-ui-XXXXXX";
@@ -24,6 +25,7 @@ public:
         ::setenv("XDG_RUNTIME_DIR", (FRoot / "runtime").c_str(), 1);
         ::setenv("ODBCSYSINI", (FRoot / "odbc").c_str(), 1);
     }
+    // cppcheck-suppress unusedFunction ; GoogleTest calls it after each case
     void OnTestEnd(const ::testing::TestInfo&) override {
         std::error_code ignored;
         if (!FRoot.empty()) std::filesystem::remove_all(FRoot, ignored);
