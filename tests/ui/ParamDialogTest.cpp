@@ -9,7 +9,10 @@
 #include "UiTestSupport.h"
 #include "app/RunLog.h"
 #include "export/RunProgress.h"
+#include "XALDAC/DACCatalog.h"
+#include "XALDAC/DACDatabase.h"
 #include "query/SQLParser.h"
+#include "support/TestDatabases.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -566,6 +569,44 @@ TEST(OperatorHooks, TheParamDialogAfterShutdownAndOnMalformedDeclarations) {
     engine.join();  // no event processing: a blocking request would hang here
     EXPECT_EQ(given, TParamValuesAnswer::pvCancelled);
     EXPECT_EQ(values, "untouched");
+}
+
+}  // namespace
+}  // namespace brevan
+
+namespace brevan {
+namespace {
+
+// A real script's declarations, completed against the SQLite test database
+// as a run completes them (the store list filled by its SELECT): the dialog
+// a person sees, saved for the eye and checked for cut captions.
+TEST(ParamDialog, ARealScriptsDialog) {
+    test::TSQLiteDatabase file;
+    TDACDatabase database;
+    database.LoginPrompt = false;
+    database.SetParams(file.Params());
+    database.Open();
+    ExecuteText(database, "CREATE TABLE store (code varchar(10), description varchar(60))");
+    ExecuteText(database, "INSERT INTO store VALUES ('001', 'Loja São João'), ('002', 'Praça da Sé'), "
+                          "('003', 'Avenida dos Aliados')");
+    std::ifstream in(std::string(BREVAN_FIXTURES) + "/ui/vendas-por-loja.etl");
+    std::stringstream script;
+    script << in.rdbuf();
+    TSQLParser parser;
+    parser.SetDataBase(&database);
+    parser.Parse(script.str());
+    TStringList declarations;
+    parser.GetParamsAsXML(declarations);
+
+    TXMLParams dialog(ReadParamDialogModel(declarations.Text(), TParamDialogMode::mdReport), "vendas-por-loja.etl");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* stores = dialog.findChild<QListView*>("LOJAS");
+    ASSERT_NE(stores, nullptr);
+    EXPECT_EQ(stores->model()->rowCount(), 3);
+    EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
+    SaveScreenshot(dialog, "params-real-script");
+    dialog.reject();
 }
 
 }  // namespace

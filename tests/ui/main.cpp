@@ -1,7 +1,8 @@
 // The ui tests run inside one QApplication, on the offscreen platform unless
 // the environment names another (xvfb-run gives a real X server). Every test
-// case gets private folders of its own (configuration, runtime, ODBC), so
-// cases run in parallel never share a settings file or a run lock.
+// case gets private folders of its own (configuration, runtime), so cases run
+// in parallel never share a settings file or a run lock; the ODBC
+// configuration is private to the process (test::UseTestODBCConfig).
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +20,10 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevan-ui-XXXXXX";
         if (!::mkdtemp(pattern.data())) return;
         FRoot = pattern;
-        for (const char* sub : {"config", "runtime", "odbc"}) std::filesystem::create_directory(FRoot / sub);
+        for (const char* sub : {"config", "runtime"}) std::filesystem::create_directory(FRoot / sub);
         ::chmod((FRoot / "runtime").c_str(), 0700);
         ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (FRoot / "runtime").c_str(), 1);
-        ::setenv("ODBCSYSINI", (FRoot / "odbc").c_str(), 1);
     }
     // cppcheck-suppress unusedFunction ; GoogleTest calls it after each case
     void OnTestEnd(const ::testing::TestInfo&) override {
