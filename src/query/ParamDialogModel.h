@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/WindowPlace.h"
 #include "rtl/DateTime.h"
 
 namespace brevan {
@@ -49,15 +50,7 @@ struct TParamSize {
 };
 
 // Pixels, relative to what holds the control (panel, tab page, group page).
-struct TParamRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    int Right() const { return Left + Width; }
-    int Bottom() const { return Top + Height; }
-    bool operator==(const TParamRect&) const = default;
-};
+using TParamRect = TRect;
 
 // A row of a list: the text shown and the code sent, both exactly as declared.
 struct TParamItem {
