@@ -13,7 +13,7 @@ std::atomic<TOperatorHooks*> FInstalled{nullptr};
 
 void TOperatorHooks::ShowScriptMessage(const std::string& text) { WriteLog("Script Message: " + text); }
 
-TParamValuesAnswer TOperatorHooks::AskParamValues(const std::string&, const std::string&, std::string&) {
+TParamValuesAnswer TOperatorHooks::AskParamValues(TParamAsker, const std::string&, const std::string&, std::string&) {
     return TParamValuesAnswer::pvNoOperator;
 }
 

@@ -14,6 +14,10 @@ enum class TParamValuesAnswer {
     pvNoOperator,  // nobody can answer (unattended): the caller decides what is missing
 };
 
+// Who asks for parameter values: a script run (Print / Preview) or a query
+// object (one "&OK").
+enum class TParamAsker { paScriptRun, paQuery };
+
 class TOperatorHooks {
 public:
     virtual ~TOperatorHooks() = default;
@@ -21,8 +25,8 @@ public:
     virtual void ShowScriptMessage(const std::string& text);
     // The parameter dialog: paramsXML declares what is asked for; on
     // pvGiven, valuesXML receives the values document. Headless: pvNoOperator.
-    virtual TParamValuesAnswer AskParamValues(const std::string& caption, const std::string& paramsXML,
-                                              std::string& valuesXML);
+    virtual TParamValuesAnswer AskParamValues(TParamAsker asker, const std::string& caption,
+                                              const std::string& paramsXML, std::string& valuesXML);
     // An error a query shows to the operator and then goes on; headless it
     // goes to the run log as an error.
     virtual void ShowErrorMessage(const std::string& text);

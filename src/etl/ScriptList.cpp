@@ -323,7 +323,7 @@ TScriptList::TDeclaredParams TScriptList::AskDeclaredParams(TExportScript& scrip
     parser.GetParamsAsXML(document);
     if (IsBlank(document.Text())) return TDeclaredParams::dpReady;
     std::string values;
-    switch (OperatorHooks().AskParamValues(ExtractFileName(file), document.Text(), values)) {
+    switch (OperatorHooks().AskParamValues(TParamAsker::paScriptRun, ExtractFileName(file), document.Text(), values)) {
     case TParamValuesAnswer::pvNoOperator:
         return TDeclaredParams::dpNoOperator;
     case TParamValuesAnswer::pvCancelled:

@@ -145,7 +145,7 @@ void TXALDACQuery::AskParamValues(TSQLParser& parser) {
     TStringList declarations;
     parser.GetParamsAsXML(declarations);
     std::string values;
-    switch (OperatorHooks().AskParamValues(FormCaption, declarations.Text(), values)) {
+    switch (OperatorHooks().AskParamValues(TParamAsker::paQuery, FormCaption, declarations.Text(), values)) {
         case TParamValuesAnswer::pvGiven: AssignXMLParamValues(values, FParams); return;
         case TParamValuesAnswer::pvCancelled: throw EAbort("Operation aborted");
         case TParamValuesAnswer::pvNoOperator: FUnanswered = parser.ParamNames(); return;

@@ -104,15 +104,16 @@ void TGuiOperatorHooks::ShowErrorMessage(const std::string& text) {
     if (!shown) TOperatorHooks::ShowErrorMessage(text);
 }
 
-TParamValuesAnswer TGuiOperatorHooks::AskParamValues(const std::string& caption, const std::string& paramsXML,
-                                                     std::string& valuesXML) {
+TParamValuesAnswer TGuiOperatorHooks::AskParamValues(TParamAsker asker, const std::string& caption,
+                                                     const std::string& paramsXML, std::string& valuesXML) {
+    const TParamDialogMode mode = asker == TParamAsker::paQuery ? TParamDialogMode::mdQuery : TParamDialogMode::mdReport;
     // The asking thread waits while the GUI thread runs this (or abandons it
     // before it starts), so the references stay valid.
     std::string result, document;
     std::exception_ptr failure;
     const bool shown = OnGuiThread([&](const std::function<bool()>& closeWhen) {
         try {
-            result = ExecuteParamDialog(caption, paramsXML, TParamDialogMode::mdReport, document, closeWhen);
+            result = ExecuteParamDialog(caption, paramsXML, mode, document, closeWhen);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -31,7 +31,7 @@ public:
     // or pvCancelled when the operator cancels, the run is cancelled or the
     // GUI is shutting down. A malformed declarations document raises here,
     // on the asking thread.
-    TParamValuesAnswer AskParamValues(const std::string& caption, const std::string& paramsXML,
+    TParamValuesAnswer AskParamValues(TParamAsker asker, const std::string& caption, const std::string& paramsXML,
                                       std::string& valuesXML) override;
 
     // Every request pending and every later one answers Cancel at once.

@@ -155,7 +155,7 @@ TEST_P(XALDACQueryTest, DeclaredParametersWithoutAnOperator) {
 
     // An operator who answers.
     struct TAnswering : TOperatorHooks {
-        TParamValuesAnswer AskParamValues(const std::string&, const std::string& declarations,
+        TParamValuesAnswer AskParamValues(TParamAsker, const std::string&, const std::string& declarations,
                                           std::string& values) override {
             EXPECT_NE(declarations.find("<name>MINA</name>"), std::string::npos);
             values = "<value><struct><member><name>MINA</name><value><int>3</int></value></member></struct></value>";

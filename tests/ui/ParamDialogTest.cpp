@@ -545,7 +545,7 @@ TEST(OperatorHooks, TheParamDialogFromAnotherThread) {
         TParamValuesAnswer given = TParamValuesAnswer::pvNoOperator;
         std::string values = "untouched";
         std::thread engine([&] {
-            given = hooks.AskParamValues("vendas.etl", declarations, values);
+            given = hooks.AskParamValues(TParamAsker::paScriptRun, "vendas.etl", declarations, values);
             returned = true;
         });
         ProcessEventsUntil([&] { return returned.load(); });
@@ -557,14 +557,37 @@ TEST(OperatorHooks, TheParamDialogFromAnotherThread) {
     }
 }
 
+// A query object asks in query mode: Print hidden, Preview reads "&OK".
+TEST(OperatorHooks, AQueryAsksWithOneOkButton) {
+    TGuiOperatorHooks hooks(qApp);
+    bool printShown = true;
+    std::string ok;
+    TModalAnswer answer([&](QDialog& dialog) {
+        printShown = dialog.findChild<QPushButton*>("BtnPrint")->isVisible();
+        ok = dialog.findChild<QPushButton*>("BtnPreview")->text().toStdString();
+        Click(dialog, "BtnPreview");
+    });
+    std::string values;
+    const std::string declarations =
+        Declarations("<param><name>LOJA</name><type>integer</type><defaultvalue>7</defaultvalue></param>");
+    EXPECT_EQ(hooks.AskParamValues(TParamAsker::paQuery, "consulta", declarations, values),
+              TParamValuesAnswer::pvGiven);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(printShown);
+    EXPECT_EQ(ok, "&OK");
+    EXPECT_NE(values.find("<int>7</int>"), std::string::npos) << values;
+}
+
 TEST(OperatorHooks, TheParamDialogAfterShutdownAndOnMalformedDeclarations) {
     TGuiOperatorHooks hooks(qApp);
     std::string values = "untouched";
-    EXPECT_THROW(hooks.AskParamValues("x", "<params><param><name>P</name></params>", values), std::exception);
+    EXPECT_THROW(hooks.AskParamValues(TParamAsker::paScriptRun, "x", "<params><param><name>P</name></params>", values),
+                 std::exception);
     hooks.Shutdown();
     TParamValuesAnswer given = TParamValuesAnswer::pvGiven;
     std::thread engine([&] {
-        given = hooks.AskParamValues("x", Declarations("<param><name>P</name><type>string</type></param>"), values);
+        given = hooks.AskParamValues(TParamAsker::paScriptRun, "x",
+                                     Declarations("<param><name>P</name><type>string</type></param>"), values);
     });
     engine.join();  // no event processing: a blocking request would hang here
     EXPECT_EQ(given, TParamValuesAnswer::pvCancelled);
