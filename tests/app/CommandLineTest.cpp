@@ -63,7 +63,11 @@ TEST_F(ProgramRun, AnUnattendedRunWithoutADatabaseAndTheMissingWindowSayWhy) {
     EXPECT_NE(log.find("<P>Exception: Database not defined\r <P>Ending Brevan ETL..."), std::string::npos) << log;
     EXPECT_EQ(Run(""), 1);  // interactive mode
     std::string userLog = Log("Brevan ETL/log.txt");
-    EXPECT_EQ(userLog.find(Banner("0") + "<P>Exception: The main window is not available"), 0u) << userLog;
+    // A build without the window (BREVAN_GUI=OFF) says so in its own words.
+    EXPECT_EQ(userLog.find(Banner("0") + "<P>Exception: "), 0u) << userLog;
+    EXPECT_TRUE(userLog.find("The main window is not available") != std::string::npos ||
+                userLog.find("This build has no window (built with BREVAN_GUI=OFF)") != std::string::npos)
+        << userLog;
 }
 
 TEST_F(ProgramRun, ALineOutsideTheGrammarIsRefusedWithTheUsageAndNeverOpensTheWindow) {
