@@ -270,6 +270,12 @@ const std::vector<TFieldInfo>& TDACDatabase::GetFieldNames(const std::string& ta
     return *entry->Fields;
 }
 
+std::string TDACDatabase::CatalogTableName(const std::string& tableName) {
+    TLockGuard lock(ODBCConnectionLock());
+    const TTableEntry* entry = FindTable(tableName);
+    return entry ? entry->Name : tableName;
+}
+
 void TDACDatabase::GetPrimaryKeys(const std::string& tableName, TStringList& list) {
     list.Clear();
     if (Trim(tableName).empty())

@@ -56,6 +56,9 @@ public:
     // given) receives the names with pointers to the cached infos.
     const std::vector<TFieldInfo>& GetFieldNames(const std::string& tableName, TStringList* list = nullptr);
     void GetPrimaryKeys(const std::string& tableName, TStringList& list);
+    // The table's (or view's) name as the catalogue spells it, once its
+    // columns were read (GetFieldNames); otherwise the name given.
+    std::string CatalogTableName(const std::string& tableName);
     void ClearCache();
     TStringList TableList() const;
     const TRelationInfoArray& RelationList() const { return FRelationList; }

@@ -96,15 +96,16 @@ std::optional<std::string> ReadConfigKey(std::string_view definition, std::strin
     return KeyIn(GetSectionText(definition, "CONFIG"), key);
 }
 
-std::string StoreGroupSQL(const std::vector<std::string>& paramNames, std::vector<TStoreColumn> columns) {
+std::string StoreGroupSQL(const std::vector<std::string>& paramNames, TStoreTable table) {
+    std::vector<TStoreColumn>& columns = table.Columns;
     std::string sql = " select cast(:DATAINI as date) DATAINI , cast(:DATAFIM as date) DATAFIM, ";
     for (const std::string& name : paramNames) sql += " cast(:" + name + " as varchar(250)) " + name + ", ";
     std::stable_partition(columns.begin(), columns.end(), [](const TStoreColumn& c) { return !c.IsLong; });
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) sql += ",";
-        sql += " STORE." + columns[i].Name;
+        sql += " " + table.Name + "." + columns[i].Name;
     }
-    sql += " FROM STORE ";
+    sql += " FROM " + table.Name + " ";
     sql += " \t<SCRIPT> ";
     sql += " \t\tprogram InternalStoreSelection; ";
     sql += " \t \tbegin ";
@@ -140,7 +141,7 @@ TScriptRunConfig ReadScriptRunConfig(std::string_view definition, const std::vec
     if (auto bySQL = key("SEPARATE_BY_SQL")) {
         config.GroupSQLText = *bySQL;
     } else if (IsTrueText(key("SEPARATE_BY_STORE"))) {
-        config.GroupSQLText = StoreGroupSQL(paramNames, storeColumns ? storeColumns() : std::vector<TStoreColumn>{});
+        config.GroupSQLText = StoreGroupSQL(paramNames, storeColumns ? storeColumns() : TStoreTable{});
     } else {
         config.GroupSQLText = SingleRowGroupSQL(paramNames);
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -33,11 +34,19 @@ struct TStoreColumn {
     std::string Name;
     bool IsLong = false;  // blob or long-text type: listed after all others
 };
-// Asked for STORE's columns only when a script groups by store.
-using TStoreColumnsSupplier = std::function<std::vector<TStoreColumn>()>;
+// The store table (or view) as the statement names it, and its columns.
+struct TStoreTable {
+    // cppcheck-suppress noExplicitConstructor ; a column list alone names STORE
+    TStoreTable(std::vector<TStoreColumn> columns = {}, std::string name = "STORE")
+        : Name(std::move(name)), Columns(std::move(columns)) {}
+    std::string Name;  // quoted for the product when it must be
+    std::vector<TStoreColumn> Columns;
+};
+// Asked for the store table only when a script groups by store.
+using TStoreColumnsSupplier = std::function<TStoreTable()>;
 
 // The grouping statement with one row per selected store.
-std::string StoreGroupSQL(const std::vector<std::string>& paramNames, std::vector<TStoreColumn> columns);
+std::string StoreGroupSQL(const std::vector<std::string>& paramNames, TStoreTable table);
 // The grouping statement that returns exactly one row.
 std::string SingleRowGroupSQL(const std::vector<std::string>& paramNames);
 

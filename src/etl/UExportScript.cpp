@@ -54,22 +54,23 @@ std::vector<std::string> ParamNames(const TDACParams& params) {
     return names;
 }
 
-// The columns of STORE as the catalogue reports them, for the store grouping.
-// Quoted for the product, so that a column named like a keyword ("group")
-// or holding a blank still selects.
-std::vector<TStoreColumn> StoreColumns(TDACDatabase* database) {
-    std::vector<TStoreColumn> columns;
-    if (!database) return columns;
+// The store table (or view) and its columns as the catalogue spells them,
+// for the store grouping. Quoted for the product, so that a column named
+// like a keyword ("group") or holding a blank still selects, and a table
+// name keeps its letter case where names are case-sensitive (MariaDB).
+TStoreTable StoreColumns(TDACDatabase* database) {
+    TStoreTable table;
+    if (!database) return table;
     const char quote = database->QuoteChar();
-    for (const TFieldInfo& info : database->GetFieldNames("STORE")) {
-        std::string name = info.FieldName;
-        if (quote != ' ' && quote != '\0') {
-            const std::string mark(1, quote);
-            name = mark + StringReplace(name, mark, mark + mark, true, false) + mark;
-        }
-        columns.push_back({name, IsLargeColumn(info.DataType)});
-    }
-    return columns;
+    auto quoted = [quote](const std::string& name) {
+        if (quote == ' ' || quote == '\0') return name;
+        const std::string mark(1, quote);
+        return mark + StringReplace(name, mark, mark + mark, true, false) + mark;
+    };
+    for (const TFieldInfo& info : database->GetFieldNames("STORE"))
+        table.Columns.push_back({quoted(info.FieldName), IsLargeColumn(info.DataType)});
+    table.Name = quoted(database->CatalogTableName("STORE"));
+    return table;
 }
 
 // A day of a script that separates by day: DATAINI or DATAFIM as the run
