@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "XALDAC/ODBCParamScan.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -135,23 +136,8 @@ bool SQLiteReadsRowByRow(const TStringList& lines) {
 }
 
 bool SQLiteSelect(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) {
-            ++i;
-        } else if (text.substr(i, 2) == "--") {
-            const size_t end = text.find('\n', i);
-            i = end == std::string_view::npos ? text.size() : end + 1;
-        } else if (text.substr(i, 2) == "/*") {
-            const size_t end = text.find("*/", i + 2);
-            i = end == std::string_view::npos ? text.size() : end + 2;
-        } else {
-            break;
-        }
-    }
-    const std::string_view rest = text.substr(i);
-    return StartsText("SELECT", rest) &&
-           (rest.size() == 6 || !(std::isalnum(static_cast<unsigned char>(rest[6])) || rest[6] == '_'));
+    size_t pos = 0;
+    return NextSQLWord(text, pos) == "SELECT";
 }
 
 bool WriteSQLiteLiteral(const TODBCSQLVAR& param, const TParamBinding& binding, std::string& literal) {

@@ -1,5 +1,7 @@
 #include "XALDAC/ODBCParamScan.h"
 
+#include <cctype>
+
 namespace brevan {
 
 namespace {
@@ -39,7 +41,33 @@ std::string UnquoteName(std::string_view name) {
     return std::string(name);
 }
 
+// Moves pos past blanks and comments.
+void SkipBlanksAndComments(std::string_view sql, size_t& pos) {
+    for (;;) {
+        while (pos < sql.size() && std::isspace(static_cast<unsigned char>(sql[pos])))
+            ++pos;
+        if (sql.substr(pos, 2) == "--") {
+            const size_t end = sql.find('\n', pos);
+            pos = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (sql.substr(pos, 2) == "/*") {
+            const size_t end = sql.find("*/", pos + 2);
+            pos = end == std::string_view::npos ? sql.size() : end + 2;
+        } else {
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+std::string NextSQLWord(std::string_view sql, size_t& pos) {
+    SkipBlanksAndComments(sql, pos);
+    std::string word;
+    while (pos < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[pos])) || sql[pos] == '_'))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[pos++])));
+    SkipBlanksAndComments(sql, pos);
+    return word;
+}
 
 std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names,
                                   std::vector<size_t>* positions, TDoubleColon doubleColon) {

@@ -1,6 +1,6 @@
-// The marker scan that turns SQL written with named parameters (:NAME) and
-// positional markers (?) into the text the driver receives, where every
-// parameter is a "?".
+// Scans of SQL text: the marker scan that turns SQL written with named
+// parameters (:NAME) and positional markers (?) into the text the driver
+// receives, where every parameter is a "?"; and the words of a statement.
 #pragma once
 
 #include <string>
@@ -29,6 +29,11 @@ enum class TDoubleColon { LiteralColon, Cast };
 // block comment (slash-star ... star-slash) is copied unexamined, its closing
 // slash then scanned as an ordinary character; so is a line comment ("--" to
 // the end of the line). A colon that no name follows stays a colon.
+// The word at pos (letters, digits, "_"), upper-cased, after the blanks and
+// comments ("--" lines, slash-star blocks) before it; pos moves past the word
+// and the blanks and comments after it. "" when no word is there.
+std::string NextSQLWord(std::string_view sql, size_t& pos);
+
 std::string TranslateParamMarkers(std::string_view sql, std::vector<std::string>* names,
                                   std::vector<size_t>* positions = nullptr,
                                   TDoubleColon doubleColon = TDoubleColon::LiteralColon);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "XALDAC/DACDialectRules.h"
+#include "XALDAC/ODBCParamScan.h"
 #include "XALDAC/DACProduct.h"
 #include "XALDAC/DACProductCatalog.h"
 
@@ -298,49 +299,19 @@ std::string ScriptTempTableSQL(const TProductTraits& product, const std::string&
     return TableSQL(product.TempTables.ScriptCreate, product.TempTables, name, columns);
 }
 
-namespace {
-
-// The word at pos (letters, digits, "_"), upper-cased; pos moves past it and
-// the blanks and comments after it.
-std::string NextWord(std::string_view sql, size_t& pos) {
-    auto skip = [&] {
-        for (;;) {
-            while (pos < sql.size() && std::isspace(static_cast<unsigned char>(sql[pos])))
-                ++pos;
-            if (sql.substr(pos, 2) == "--") {
-                const size_t end = sql.find('\n', pos);
-                pos = end == std::string_view::npos ? sql.size() : end + 1;
-            } else if (sql.substr(pos, 2) == "/*") {
-                const size_t end = sql.find("*/", pos + 2);
-                pos = end == std::string_view::npos ? sql.size() : end + 2;
-            } else {
-                return;
-            }
-        }
-    };
-    skip();
-    std::string word;
-    while (pos < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[pos])) || sql[pos] == '_'))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[pos++])));
-    skip();
-    return word;
-}
-
-}  // namespace
-
 bool CommitsByItself(const TProductTraits& product, std::string_view sql) {
     if (!product.DDLCommits)
         return false;
     size_t pos = 0;
-    const std::string first = NextWord(sql, pos);
+    const std::string first = NextSQLWord(sql, pos);
     if (first == "TRUNCATE" || first == "RENAME" || first == "ALTER")
         return true;
     if (first != "CREATE" && first != "DROP")
         return false;
     // CREATE TEMPORARY TABLE and DROP TEMPORARY TABLE stay inside the transaction.
-    if (NextWord(sql, pos) != "TEMPORARY")
+    if (NextSQLWord(sql, pos) != "TEMPORARY")
         return true;
-    return NextWord(sql, pos) != "TABLE";
+    return NextSQLWord(sql, pos) != "TABLE";
 }
 
 }  // namespace brevan

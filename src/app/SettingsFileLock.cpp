@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "rtl/Exception.h"
-#include "rtl/FileDescriptor.h"
 
 namespace brevan {
 
@@ -34,7 +33,9 @@ TRegistry& Registry() {
     return *registry;
 }
 
-TFileDescriptor LockFile(const std::string& lockPath) {
+}  // namespace
+
+TFileDescriptor LockFileExclusive(const std::string& lockPath) {
     TFileDescriptor fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!fd.IsOpen()) throw EFileError("Cannot open \"" + lockPath + "\": " + std::strerror(errno));
     int result;
@@ -44,8 +45,6 @@ TFileDescriptor LockFile(const std::string& lockPath) {
     if (result != 0) throw EFileError("Cannot lock \"" + lockPath + "\": " + std::strerror(errno));
     return fd;
 }
-
-}  // namespace
 
 TSettingsFileLock::TSettingsFileLock(const std::string& settingsFile) : FLockPath(settingsFile + ".write") {
     TRegistry& registry = Registry();
@@ -62,7 +61,7 @@ TSettingsFileLock::TSettingsFileLock(const std::string& settingsFile) : FLockPat
     }
     // Other threads of the process wait on the registry meanwhile; another
     // process holding the lock is waited for here.
-    THeld entry{LockFile(FLockPath), me, 1};
+    THeld entry{LockFileExclusive(FLockPath), me, 1};
     registry.Held.emplace(FLockPath, std::move(entry));
 }
 

@@ -10,7 +10,14 @@
 
 #include <string>
 
+#include "rtl/FileDescriptor.h"
+
 namespace brevan {
+
+// Opens lockPath (made with mode 0600 when missing) and takes an exclusive
+// flock on it, waiting for other holders; closing the descriptor releases
+// it. Raises naming the file when it cannot.
+TFileDescriptor LockFileExclusive(const std::string& lockPath);
 
 class TSettingsFileLock {
 public:

@@ -12,8 +12,6 @@ namespace brevan {
 
 namespace {
 
-std::string DayNumberText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
-
 TDateTime ParamDay(const std::string& name, const std::string& value) {
     double day = 0;
     if (!TryWindowDayParam(value, day))
@@ -47,6 +45,8 @@ TDateWindow NextWindow(TDateWindow done, TDateTime today) {
     const TDateTime ini = std::min(done.Fim + 1, std::trunc(today));
     return {ini, ini + length};
 }
+
+std::string DayNumberText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
 
 std::string DayISOText(TDateTime day) { return FormatDateTime("yyyy-mm-dd", day, CFormatSettings()); }
 

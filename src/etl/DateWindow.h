@@ -31,5 +31,7 @@ TDateWindow NextWindow(TDateWindow done, TDateTime today);
 std::string WindowText(TDateWindow window);
 // "2026-01-01"
 std::string DayISOText(TDateTime day);
+// "46023": a day as the settings store it.
+std::string DayNumberText(TDateTime day);
 
 }  // namespace brevan

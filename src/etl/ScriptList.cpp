@@ -43,8 +43,6 @@ TUserParam SplitUserParam(const std::string& entry) {
     return {UpperCase(Trim(entry.substr(0, equals))), UpperCase(Trim(entry.substr(equals + 1)))};
 }
 
-std::string DayText(TDateTime day) { return std::to_string(static_cast<long long>(day)); }
-
 }  // namespace
 
 bool IsParameterIdentifier(const std::string& name) {
@@ -177,8 +175,8 @@ bool TScriptList::Execute(const TRunSettings& settings, bool autoRun) {
 // window moves on only after the run, and never past today.
 bool TScriptList::ExportWindow(bool autoRun) {
     if (FDataFim < FDataINI)
-        throw Exception("The date window ends before it starts (DATAINI " + DayText(FDataINI) + ", DATAFIM " +
-                        DayText(FDataFim) + ")");
+        throw Exception("The date window ends before it starts (DATAINI " + DayNumberText(FDataINI) + ", DATAFIM " +
+                        DayNumberText(FDataFim) + ")");
     const std::optional<TDateWindow> given = WindowGivenByParams(UserParams(), FStoredWindow);
     const TDateTime today = Date();
     if (!given && FDataINI > today) {
@@ -260,8 +258,8 @@ void TScriptList::CheckRunValues() {
 void TScriptList::LogWindowKept() {
     FDataINI = FStoredWindow.Ini;
     FDataFim = FStoredWindow.Fim;
-    WriteLog(" The run did not complete: the date window stays " + DayText(FStoredWindow.Ini) + " - " +
-             DayText(FStoredWindow.Fim) +
+    WriteLog(" The run did not complete: the date window stays " + DayNumberText(FStoredWindow.Ini) + " - " +
+             DayNumberText(FStoredWindow.Fim) +
              ", so the next run exports the same period again");
 }
 
@@ -370,7 +368,7 @@ void TScriptList::MoveWindowForward(TDateTime today) {
                  "come: the next window starts today, so the next run exports it again");
     FDataINI = next.Ini;
     FDataFim = next.Fim;
-    LogText(" Next date window: " + DayText(next.Ini) + " - " + DayText(next.Fim));
+    LogText(" Next date window: " + DayNumberText(next.Ini) + " - " + DayNumberText(next.Fim));
 }
 
 void TScriptList::LogText(const std::string& text) { WriteLogGated(FSettings ? FSettings->LogType : 0, text); }

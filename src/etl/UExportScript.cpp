@@ -15,8 +15,6 @@
 #include "rtl/Exception.h"
 #include "rtl/Files.h"
 #include "rtl/Format.h"
-#include "rtl/FormatDateTime.h"
-#include "rtl/FormatSettings.h"
 #include "rtl/Process.h"
 #include "rtl/StopSignals.h"
 #include "rtl/StrUtils.h"
@@ -73,26 +71,15 @@ TStoreTable StoreColumns(TDACDatabase* database) {
     return table;
 }
 
-// A day of a script that separates by day: DATAINI or DATAFIM as the run
-// gives it (a date), or as the command line does (a date as text, in the
-// run's short date format or yyyy-mm-dd). A day outside the calendar's days
-// would make no pass, or hundreds of thousands of them.
-int PassDay(const TDACParams& params, const char* name, const TFormatSettings& formats) {
+// A day of a script that separates by day: the run's DATAINI or DATAFIM (the
+// window, checked when it was read). A day outside the calendar's days would
+// make no pass, or hundreds of thousands of them.
+int PassDay(const TDACParams& params, const char* name) {
     const TDACParam& param = params.ParamByName(name);
-    const bool given = param.DataType() == ftString;
-    const std::string text = given ? Trim(param.AsString()) : std::string();
-    TDateTime day = 0;
-    bool isDate = false;
-    if (given) {
-        isDate = TryStrToDate(text, day, formats) || TryStrToDate(text, day, CFormatSettings());
-    } else if (!param.IsNull()) {
-        day = param.AsVariant().AsDouble();
-        isDate = true;
-    }
-    if (!isDate || !IsWindowDay(day))
-        throw Exception("The parameter " + std::string(name) + " \"" + (given ? text : FloatToStr(day, CFormats())) +
-                        "\"" + (given ? " of the command line" : "") +
-                        " is not a day of a date window (31 December 1899 to 31 December 9999)");
+    const double day = param.IsNull() ? 0 : param.AsVariant().AsDouble();
+    if (!IsWindowDay(day))
+        throw Exception("The parameter " + std::string(name) + " \"" + FloatToStr(day, CFormats()) +
+                        "\" is not a day of a date window (31 December 1899 to 31 December 9999)");
     return static_cast<int>(std::trunc(day));
 }
 
@@ -233,8 +220,8 @@ void TExportScript::RunDays() {
 
     int firstDay = 1, lastDay = 1;
     if (FileByDay) {
-        firstDay = PassDay(FParams, "DATAINI", FSettings->Formats);
-        lastDay = PassDay(FParams, "DATAFIM", FSettings->Formats);
+        firstDay = PassDay(FParams, "DATAINI");
+        lastDay = PassDay(FParams, "DATAFIM");
     }
     FDayInProcess = 0;
     RDM->SetUnidirectional(true);
@@ -279,10 +266,7 @@ void TExportScript::RunDays() {
 
 void TExportScript::SetDayParams(int day) {
     for (const char* name : {"DATAINI", "DATAFIM"}) {
-        TDACParam& param = FParams.ParamByName(name);
-        // A day the command line gave is text until its pass makes it a date.
-        if (param.DataType() != ftDate) param.SetDataType(ftDate);
-        param.SetValue(Variant::FromDate(day));
+        FParams.ParamByName(name).SetValue(Variant::FromDate(day));
     }
     HandParamsToDataSets();
 }

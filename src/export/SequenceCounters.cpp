@@ -1,14 +1,11 @@
 #include "export/SequenceCounters.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
 #include <utility>
 #include <vector>
 
 #include "app/Settings.h"
+#include "app/SettingsFileLock.h"
 #include "rtl/Exception.h"
 #include "rtl/StrUtils.h"
 
@@ -50,17 +47,7 @@ void TSequenceCounters::Discard() {
 void TSequenceCounters::Lock() {
     if (FLocked)
         return;
-    const std::string lockPath = (IsBlank(FSettingsFile) ? GetSettingsFileName() : FSettingsFile) + ".lock";
-    TFileDescriptor fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!fd.IsOpen())
-        throw EFileError("Cannot open \"" + lockPath + "\": " + std::strerror(errno));
-    int result;
-    do
-        result = ::flock(fd.Get(), LOCK_EX);
-    while (result != 0 && errno == EINTR);
-    if (result != 0)
-        throw EFileError("Cannot lock \"" + lockPath + "\": " + std::strerror(errno));
-    FLockFile = std::move(fd);
+    FLockFile = LockFileExclusive((IsBlank(FSettingsFile) ? GetSettingsFileName() : FSettingsFile) + ".lock");
     FLocked = true;
 }
 

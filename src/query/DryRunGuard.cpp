@@ -3,6 +3,7 @@
 #include "XALDAC/DACDatabase.h"
 #include "XALDAC/ProductTraits.h"
 #include "app/AppGlobals.h"
+#include "app/ConnectionProfiles.h"
 #include "rtl/StrUtils.h"
 
 namespace brevan {
@@ -26,6 +27,13 @@ std::string StatementExcerpt(const std::string& sql) {
     return text;
 }
 
+// The product as a person names it ("MariaDB"), from its connection profile.
+std::string ProductName(const TProductTraits& product) {
+    for (const TConnectionProfile& profile : ConnectionProfiles())
+        if (profile.Product == product.Type) return profile.Name;
+    return product.Name;
+}
+
 }  // namespace
 
 void RefuseSelfCommitInDryRun(TDACDatabase& database, const std::string& sql, const std::string& where) {
@@ -35,7 +43,7 @@ void RefuseSelfCommitInDryRun(TDACDatabase& database, const std::string& sql, co
     if (!CommitsByItself(product, sql))
         return;
     throw EDryRunRefused("Dry run: the statement \"" + StatementExcerpt(sql) + "\" of " + where +
-                         " would commit the transaction by itself (DDL commits at once on " + product.Name +
+                         " would commit the transaction by itself (DDL commits at once on " + ProductName(product) +
                          "), so it could not be rolled back; it was not run");
 }
 

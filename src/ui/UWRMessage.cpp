@@ -16,6 +16,7 @@
 #include <typeinfo>
 
 #include "app/RunLog.h"
+#include "ui/QtText.h"
 
 namespace brevan {
 
@@ -27,8 +28,6 @@ constexpr int kTopHeight = 100;
 constexpr int kDetailHeight = 150;
 constexpr int kWidth = 404;
 const QString kRule = QString(30, QLatin1Char('='));
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 

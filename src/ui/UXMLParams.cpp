@@ -25,10 +25,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "app/RunLog.h"
 #include "ui/UWRMessage.h"
+#include "ui/QtText.h"
 
 namespace brevan {
 
@@ -40,8 +42,6 @@ constexpr int kCodeRole = Qt::UserRole + 1;
 constexpr int kMargin = 10;
 // The date a date edit shows blank: day 0 of TDateTime, which sends nothing.
 const QDate kNoDate(1899, 12, 30);
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool IsNumberKind(Kind kind) { return kind == Kind::pkInteger || kind == Kind::pkLargeInt || kind == Kind::pkFloat; }
 
@@ -254,6 +254,131 @@ void TXMLParams::BuildGroup(int index, QWidget* page) {
     FGroupPages[index] = tabs;
 }
 
+// A box at the control's place: an optional search field, the view,
+// optional All / None buttons that check or clear the rows shown.
+QWidget* TXMLParams::Boxed(int index, QWidget* page, QWidget* view, QSortFilterProxyModel* filter,
+                           bool showButtons) {
+    const QString name = Q(FModel.Controls[index].Name);
+    QStandardItemModel* items = FWidgets[index].Items;
+    auto* box = new QWidget(page);
+    box->setObjectName(name + "Box");
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    if (filter) {
+        auto* search = new QLineEdit(box);
+        search->setObjectName(name + "Search");
+        search->setPlaceholderText(tr("Search"));
+        search->setClearButtonEnabled(true);
+        connect(search, &QLineEdit::textChanged, filter, &QSortFilterProxyModel::setFilterFixedString);
+        column->addWidget(search);
+    }
+    view->setParent(box);
+    column->addWidget(view, 1);
+    if (showButtons) {
+        auto* row = new QHBoxLayout;
+        for (const auto& [suffix, caption, checked] :
+             {std::tuple{"All", tr("All"), true}, std::tuple{"None", tr("None"), false}}) {
+            auto* button = new QPushButton(caption, box);
+            button->setObjectName(name + suffix);
+            button->setAutoDefault(false);
+            QAbstractItemModel* shown = filter ? static_cast<QAbstractItemModel*>(filter) : items;
+            const bool check = checked;
+            connect(button, &QPushButton::clicked, box, [shown, items, check] { CheckRows(*shown, *items, check); });
+            row->addWidget(button);
+        }
+        column->addLayout(row);
+    }
+    return box;
+}
+
+// A checkable list over the items, with its search field and buttons.
+std::pair<QWidget*, QWidget*> TXMLParams::BuildCheckList(int index, QWidget* page) {
+    const TParamControl& control = FModel.Controls[index];
+    TControlWidgets& widgets = FWidgets[index];
+    const TParamAnswer& initial = control.Initial;
+    widgets.Items = new QStandardItemModel(this);
+    for (const TParamItem& item : control.Items) {
+        QStandardItem* row = NewItem(item.Text, item.Code, true);
+        SetChecked(*row, Contains(initial.AsCodes(), item.Code));
+        widgets.Items->appendRow(row);
+    }
+    auto* list = new QListView;
+    QSortFilterProxyModel* filter = nullptr;
+    if (control.ShowSearch) {
+        filter = new QSortFilterProxyModel(this);
+        filter->setSourceModel(widgets.Items);
+        filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        list->setModel(filter);
+    } else {
+        list->setModel(widgets.Items);
+    }
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return {list, Boxed(index, page, list, filter, control.ShowButtons)};
+}
+
+// A tree of checkable nodes.
+std::pair<QWidget*, QWidget*> TXMLParams::BuildCheckTree(int index, QWidget* page) {
+    const TParamControl& control = FModel.Controls[index];
+    TControlWidgets& widgets = FWidgets[index];
+    const TParamAnswer& initial = control.Initial;
+    widgets.Items = new QStandardItemModel(this);
+    const TParamTree& tree = control.Tree;
+    widgets.Nodes.assign(tree.Nodes.size(), nullptr);
+    std::function<void(int, QStandardItem*)> add = [&](int node, QStandardItem* parent) {
+        QStandardItem* item = NewItem(tree.Nodes[node].Text, tree.Nodes[node].Code, true);
+        SetChecked(*item, Contains(initial.AsCodes(), tree.Nodes[node].Code));
+        widgets.Nodes[node] = item;
+        parent->appendRow(item);
+        for (int child : tree.Nodes[node].Children) add(child, item);
+    };
+    for (int root : tree.Roots) add(root, widgets.Items->invisibleRootItem());
+    auto* view = new QTreeView;
+    view->setModel(widgets.Items);
+    view->setHeaderHidden(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->expandAll();
+    if (control.ShowButtons) return {view, Boxed(index, page, view, nullptr, true)};
+    view->setParent(page);
+    return {view, view};
+}
+
+// A combo box whose popup is the tree; any node can be chosen.
+std::pair<QWidget*, QWidget*> TXMLParams::BuildDropDownTree(int index, QWidget* page) {
+    const TParamControl& control = FModel.Controls[index];
+    TControlWidgets& widgets = FWidgets[index];
+    const TParamAnswer& initial = control.Initial;
+    widgets.Items = new QStandardItemModel(this);
+    const TParamTree& tree = control.Tree;
+    QModelIndex chosen;
+    const std::string* code = initial.AsText();
+    std::function<void(int, QStandardItem*)> add = [&](int node, QStandardItem* parent) {
+        QStandardItem* item = NewItem(tree.Nodes[node].Text, tree.Nodes[node].Code, false);
+        parent->appendRow(item);
+        if (code && *code == tree.Nodes[node].Code && !chosen.isValid()) chosen = item->index();
+        for (int child : tree.Nodes[node].Children) add(child, item);
+    };
+    for (int root : tree.Roots) add(root, widgets.Items->invisibleRootItem());
+    auto* combo = new TDropDownTree(page);
+    auto* view = new QTreeView;
+    view->setObjectName(Q(control.Name) + "Tree");
+    view->setHeaderHidden(true);
+    combo->setModel(widgets.Items);
+    combo->setView(view);
+    // The combo box's current item is a row under its root index;
+    // the index chosen in the tree (a grandchild, say) is kept here
+    // and shown by making its parent the root for a moment.
+    auto choose = [combo, &chosenOf = widgets.Chosen](const QModelIndex& node) {
+        chosenOf = node;
+        combo->setRootModelIndex(node.parent());
+        combo->setCurrentIndex(node.isValid() ? node.row() : -1);
+        combo->setRootModelIndex(QModelIndex());
+    };
+    choose(chosen);
+    connect(combo, &QComboBox::activated, combo, [view, choose] { choose(view->currentIndex()); });
+    return {combo, combo};
+}
+
 void TXMLParams::BuildControl(int index, QWidget* page) {
     const TParamControl& control = FModel.Controls[index];
     TControlWidgets& widgets = FWidgets[index];
@@ -262,64 +387,10 @@ void TXMLParams::BuildControl(int index, QWidget* page) {
     QWidget* frame = nullptr;
     QWidget* input = nullptr;
 
-    // A box at the place: an optional search field, the view, optional All / None buttons.
-    auto boxed = [&](QWidget* view, QSortFilterProxyModel* filter, bool showButtons) {
-        auto* box = new QWidget(page);
-        box->setObjectName(name + "Box");
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        if (filter) {
-            auto* search = new QLineEdit(box);
-            search->setObjectName(name + "Search");
-            search->setPlaceholderText(tr("Search"));
-            search->setClearButtonEnabled(true);
-            connect(search, &QLineEdit::textChanged, filter, &QSortFilterProxyModel::setFilterFixedString);
-            column->addWidget(search);
-        }
-        view->setParent(box);
-        column->addWidget(view, 1);
-        if (showButtons) {
-            auto* row = new QHBoxLayout;
-            for (const auto& [suffix, caption, checked] :
-                 {std::tuple{"All", tr("All"), true}, std::tuple{"None", tr("None"), false}}) {
-                auto* button = new QPushButton(caption, box);
-                button->setObjectName(name + suffix);
-                button->setAutoDefault(false);
-                QStandardItemModel* items = widgets.Items;
-                QAbstractItemModel* shown = filter ? static_cast<QAbstractItemModel*>(filter) : items;
-                const bool check = checked;
-                connect(button, &QPushButton::clicked, box, [shown, items, check] { CheckRows(*shown, *items, check); });
-                row->addWidget(button);
-            }
-            column->addLayout(row);
-        }
-        return box;
-    };
-
     switch (control.Kind) {
-        case Kind::pkCheckList: {
-            widgets.Items = new QStandardItemModel(this);
-            for (const TParamItem& item : control.Items) {
-                QStandardItem* row = NewItem(item.Text, item.Code, true);
-                SetChecked(*row, Contains(initial.AsCodes(), item.Code));
-                widgets.Items->appendRow(row);
-            }
-            auto* list = new QListView;
-            QSortFilterProxyModel* filter = nullptr;
-            if (control.ShowSearch) {
-                filter = new QSortFilterProxyModel(this);
-                filter->setSourceModel(widgets.Items);
-                filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
-                list->setModel(filter);
-            } else {
-                list->setModel(widgets.Items);
-            }
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            input = list;
-            frame = boxed(list, filter, control.ShowButtons);
+        case Kind::pkCheckList:
+            std::tie(input, frame) = BuildCheckList(index, page);
             break;
-        }
         case Kind::pkList: {
             auto* combo = new QComboBox(page);
             for (const TParamItem& item : control.Items) combo->addItem(Q(item.Text), Q(item.Code));
@@ -358,59 +429,12 @@ void TXMLParams::BuildControl(int index, QWidget* page) {
             input = frame = box;
             break;
         }
-        case Kind::pkCheckTree: {
-            widgets.Items = new QStandardItemModel(this);
-            const TParamTree& tree = control.Tree;
-            widgets.Nodes.assign(tree.Nodes.size(), nullptr);
-            std::function<void(int, QStandardItem*)> add = [&](int node, QStandardItem* parent) {
-                QStandardItem* item = NewItem(tree.Nodes[node].Text, tree.Nodes[node].Code, true);
-                SetChecked(*item, Contains(initial.AsCodes(), tree.Nodes[node].Code));
-                widgets.Nodes[node] = item;
-                parent->appendRow(item);
-                for (int child : tree.Nodes[node].Children) add(child, item);
-            };
-            for (int root : tree.Roots) add(root, widgets.Items->invisibleRootItem());
-            auto* view = new QTreeView;
-            view->setModel(widgets.Items);
-            view->setHeaderHidden(true);
-            view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            view->expandAll();
-            input = view;
-            frame = control.ShowButtons ? boxed(view, nullptr, true) : (view->setParent(page), view);
+        case Kind::pkCheckTree:
+            std::tie(input, frame) = BuildCheckTree(index, page);
             break;
-        }
-        case Kind::pkDropDownTree: {
-            widgets.Items = new QStandardItemModel(this);
-            const TParamTree& tree = control.Tree;
-            QModelIndex chosen;
-            const std::string* code = initial.AsText();
-            std::function<void(int, QStandardItem*)> add = [&](int node, QStandardItem* parent) {
-                QStandardItem* item = NewItem(tree.Nodes[node].Text, tree.Nodes[node].Code, false);
-                parent->appendRow(item);
-                if (code && *code == tree.Nodes[node].Code && !chosen.isValid()) chosen = item->index();
-                for (int child : tree.Nodes[node].Children) add(child, item);
-            };
-            for (int root : tree.Roots) add(root, widgets.Items->invisibleRootItem());
-            auto* combo = new TDropDownTree(page);
-            auto* view = new QTreeView;
-            view->setObjectName(name + "Tree");
-            view->setHeaderHidden(true);
-            combo->setModel(widgets.Items);
-            combo->setView(view);
-            // The combo box's current item is a row under its root index;
-            // the index chosen in the tree (a grandchild, say) is kept here
-            // and shown by making its parent the root for a moment.
-            auto choose = [combo, &chosenOf = widgets.Chosen](const QModelIndex& index) {
-                chosenOf = index;
-                combo->setRootModelIndex(index.parent());
-                combo->setCurrentIndex(index.isValid() ? index.row() : -1);
-                combo->setRootModelIndex(QModelIndex());
-            };
-            choose(chosen);
-            connect(combo, &QComboBox::activated, combo, [view, choose] { choose(view->currentIndex()); });
-            input = frame = combo;
+        case Kind::pkDropDownTree:
+            std::tie(input, frame) = BuildDropDownTree(index, page);
             break;
-        }
         case Kind::pkInteger:
         case Kind::pkLargeInt:
         case Kind::pkFloat:

@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "query/ParamDialogModel.h"
@@ -30,6 +31,7 @@
 class QAbstractButton;
 class QPushButton;
 class QScrollArea;
+class QSortFilterProxyModel;
 class QTabWidget;
 class QWidget;
 
@@ -58,6 +60,11 @@ private:
     void Build();
     QWidget* BuildPage(const TParamPage& page, QWidget* parent);
     void BuildControl(int index, QWidget* page);
+    // Each gives the input widget and what sits at the declared place.
+    std::pair<QWidget*, QWidget*> BuildCheckList(int index, QWidget* page);
+    std::pair<QWidget*, QWidget*> BuildCheckTree(int index, QWidget* page);
+    std::pair<QWidget*, QWidget*> BuildDropDownTree(int index, QWidget* page);
+    QWidget* Boxed(int index, QWidget* page, QWidget* view, QSortFilterProxyModel* filter, bool showButtons);
     void BuildGroup(int index, QWidget* page);
     QSize PlaceSize(TParamSize content) const;
     void Confirm(std::string_view result);

@@ -627,6 +627,7 @@ TEST(ParamDialog, ARealScriptsDialog) {
     auto* stores = dialog.findChild<QListView*>("LOJAS");
     ASSERT_NE(stores, nullptr);
     EXPECT_EQ(stores->model()->rowCount(), 3);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Vendas por loja");  // the declared label
     EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
     SaveScreenshot(dialog, "params-real-script");
     dialog.reject();
