@@ -140,6 +140,19 @@ bool SQLiteSelect(std::string_view text) {
     return NextSQLWord(text, pos) == "SELECT";
 }
 
+namespace {
+
+// An integer of type T held in a buffer of length bytes (false when it is shorter).
+template <typename T>
+bool WriteInteger(const void* data, SQLLEN length, std::string& literal) {
+    if (length < static_cast<SQLLEN>(sizeof(T)))
+        return false;
+    literal = IntegerText(ReadAs<T>(data));
+    return true;
+}
+
+}  // namespace
+
 bool WriteSQLiteLiteral(const TODBCSQLVAR& param, const TParamBinding& binding, std::string& literal) {
     if (param.IsNull()) {
         if (binding.AtExecution)
@@ -163,25 +176,13 @@ bool WriteSQLiteLiteral(const TODBCSQLVAR& param, const TParamBinding& binding, 
             literal = HexBytes(static_cast<const unsigned char*>(data), static_cast<size_t>(length));
             return true;
         case SQL_C_SLONG:
-            if (!fits(4))
-                return false;
-            literal = IntegerText(ReadAs<std::int32_t>(data));
-            return true;
+            return WriteInteger<std::int32_t>(data, length, literal);
         case SQL_C_SSHORT:
-            if (!fits(2))
-                return false;
-            literal = IntegerText(ReadAs<std::int16_t>(data));
-            return true;
+            return WriteInteger<std::int16_t>(data, length, literal);
         case SQL_C_USHORT:
-            if (!fits(2))
-                return false;
-            literal = IntegerText(ReadAs<std::uint16_t>(data));
-            return true;
+            return WriteInteger<std::uint16_t>(data, length, literal);
         case SQL_C_SBIGINT:
-            if (!fits(8))
-                return false;
-            literal = IntegerText(ReadAs<std::int64_t>(data));
-            return true;
+            return WriteInteger<std::int64_t>(data, length, literal);
         case SQL_C_BIT:
             if (!fits(1))
                 return false;
